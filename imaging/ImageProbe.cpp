@@ -7,6 +7,7 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include <atomic>
 
 // The flat GDI+ entry points, declared here: the SDK's own headers only come with the C++ wrapper.
 extern "C" {
@@ -27,22 +28,75 @@ int WINAPI GdipDisposeImage(GpImage* image);
 }
 
 namespace {
-CRITICAL_SECTION* ProbeLock() {
-    // Never deleted: a worker cut short at exit may still be inside a probe.
-    static CRITICAL_SECTION* lock = [] {
-        auto* section = new CRITICAL_SECTION;
-        InitializeCriticalSection(section);
-        return section;
-    }();
-    return lock;
+// The one GDI+ session of the process. Probes hold it shared while they load, so they run side by
+// side; starting and shutting down hold it alone, so neither overlaps a load or the other. Plain
+// zero-initialised data: usable from any thread at any time, never destroyed.
+SRWLOCK g_session = SRWLOCK_INIT;
+ULONG_PTR g_token = 0;
+bool g_started = false;
+std::atomic<bool> g_failStartup{false};
+std::atomic<int> g_loads{0};
+std::atomic<int> g_peakLoads{0};
+
+// Exclusive holder only.
+void StartGdiplus() {
+    // An unsupported version is the one way to make the real start-up fail.
+    const QuillmereGdiplusStartupInput input = {g_failStartup ? 0u : 1u, nullptr, FALSE, FALSE};
+    ULONG_PTR token = 0;
+    if (GdiplusStartup(&token, &input, nullptr) != 0) return;  // nothing to shut down
+    g_token = token;
+    g_started = true;
 }
 
-class ProbeHold {
+// Exclusive holder only.
+void ShutDownGdiplus() {
+    if (!g_started) return;
+    GdiplusShutdown(g_token);
+    g_token = 0;
+    g_started = false;
+}
+
+// GDI+ started and kept so for one load; not held when it cannot be started.
+class SessionHold {
 public:
-    ProbeHold() { EnterCriticalSection(ProbeLock()); }
-    ~ProbeHold() { LeaveCriticalSection(ProbeLock()); }
-    ProbeHold(const ProbeHold&) = delete;
-    ProbeHold& operator=(const ProbeHold&) = delete;
+    SessionHold() {
+        for (;;) {
+            AcquireSRWLockShared(&g_session);
+            if (g_started) {
+                held_ = true;
+                return;
+            }
+            ReleaseSRWLockShared(&g_session);
+            AcquireSRWLockExclusive(&g_session);
+            if (!g_started) StartGdiplus();
+            const bool started = g_started;
+            ReleaseSRWLockExclusive(&g_session);
+            if (!started) return;
+            // Started: take it shared, unless a shut-down came in between.
+        }
+    }
+    ~SessionHold() {
+        if (held_) ReleaseSRWLockShared(&g_session);
+    }
+    SessionHold(const SessionHold&) = delete;
+    SessionHold& operator=(const SessionHold&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    bool held_ = false;
+};
+
+class LoadCount {
+public:
+    LoadCount() {
+        const int now = ++g_loads;
+        int peak = g_peakLoads;
+        while (now > peak && !g_peakLoads.compare_exchange_weak(peak, now)) {
+        }
+    }
+    ~LoadCount() { --g_loads; }
+    LoadCount(const LoadCount&) = delete;
+    LoadCount& operator=(const LoadCount&) = delete;
 };
 
 GpImage* LoadFromMemory(const std::string& data, IStream*& stream) {
@@ -54,15 +108,13 @@ GpImage* LoadFromMemory(const std::string& data, IStream*& stream) {
 }
 
 ImageSize Probe(const std::string& data) {
-    UINT width = 0, height = 0;
-    GpImage* image = nullptr;
-    ULONG_PTR token = 0;
-    const QuillmereGdiplusStartupInput input = {1, nullptr, FALSE, FALSE};
     const std::string text(data.c_str());  // up to the first zero byte
     const bool isPath = FileExists(text);
 
-    ProbeHold hold;
-    if (GdiplusStartup(&token, &input, nullptr) != 0) return {};
+    SessionHold session;
+    if (!session.Held()) return {};
+    const LoadCount count;
+    GpImage* image = nullptr;
     IStream* stream = nullptr;
     if (isPath) {
         const std::string wide = ProcessHelper().ToUtf16(text.c_str(), 936);
@@ -70,12 +122,13 @@ ImageSize Probe(const std::string& data) {
     } else {
         image = LoadFromMemory(data, stream);
     }
+    // Neither status is looked at: a failed load leaves the image null and both sides 0.
+    UINT width = 0, height = 0;
     GdipGetImageWidth(image, &width);
     GdipGetImageHeight(image, &height);
     GdipDisposeImage(image);
     // The stream's bytes stay until the image is gone.
     if (stream != nullptr) stream->Release();
-    GdiplusShutdown(token);
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 }  // namespace
@@ -84,4 +137,19 @@ int ProbeImageWidth(const std::string& data) { return Probe(data).width; }
 int ProbeImageHeight(const std::string& data) { return Probe(data).height; }
 ImageSize ProbeImageSize(const std::string& data) { return Probe(data); }
 
+void ShutDownImageProbes() {
+    AcquireSRWLockExclusive(&g_session);
+    ShutDownGdiplus();
+    ReleaseSRWLockExclusive(&g_session);
+}
+
 bool FileExists(const std::string& path) { return PathFileExistsA(path.c_str()) == TRUE; }
+
+void SimulateGdiplusStartupFailureForTests(bool fail) {
+    AcquireSRWLockExclusive(&g_session);
+    ShutDownGdiplus();
+    g_failStartup = fail;
+    ReleaseSRWLockExclusive(&g_session);
+}
+
+int TakePeakConcurrentLoadsForTests() { return g_peakLoads.exchange(g_loads.load()); }
