@@ -5,6 +5,7 @@
 #include "common/TimeText.h"
 #include "concurrency/MessageWaits.h"
 #include "crop/CropView.h"
+#include "crop/CropViewPage.h"
 #include "crop/LogPanel.h"
 #include "imaging/ImageProbe.h"
 #include "ui/ControlText.h"
@@ -61,8 +62,6 @@ bool SameFileOnDisk(const std::string& a, const std::string& b) {
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-bool FileIsThere(const std::string& path) { return FileExists(path); }
-
 void Log(PageHost& host, const char* text) { AppendLogLine(host.Control(列表框_日志), FormatNow() + text); }
 }  // namespace
 
@@ -104,6 +103,17 @@ void SaveCrop(PageHost& host) {
         view ? view->RenderRegion(0, 0, client.right, client.bottom, view->BackgroundColor()) : std::string();
     // A folder that already ends in its separator (a drive's root) takes no second one.
     const std::string target = folder + (EndsWithBackslash(folder) ? "" : "\\") + firstPart + ".jpg";
+    const bool deletion = IsChecked(host.Control(选择框_删除原路径图片));
+    // The source may go only when the view shows the picture decoded from it: after a file that
+    // did not decode, or a drop, the boxes still name a file the crop was not made from.
+    const bool shown = !sourcePath.empty() && TheCropViewState().shownPath == sourcePath;
+    const bool overSource = SamePath(sourcePath, target);
+    // Written over its source, the crop replaces it: only what deleting the source would allow.
+    if (overSource && !(deletion && shown)) {
+        Log(host, " 未保存：存放的文件即原图片");
+        ShowInfoMessage("未保存：存放的文件即原图片，请选择其他存放路径");
+        return;
+    }
     if (picture.empty() || !WriteWholeFile(target, picture)) {
         Log(host, " 保存图片失败");
         ShowInfoMessage("保存失败：" + target);
@@ -111,7 +121,7 @@ void SaveCrop(PageHost& host) {
     }
     Log(host, " 修改图片成功");
 
-    if (!IsChecked(host.Control(选择框_删除原路径图片))) {
+    if (!deletion) {
         ShowInfoMessage("保存成功");
         return;
     }
@@ -120,20 +130,25 @@ void SaveCrop(PageHost& host) {
         return;
     }
     // The crop was written over its own source: deleting the source would delete the crop.
-    if (SamePath(sourcePath, target)) {
+    if (overSource) {
         ShowInfoMessage("保存成功");
         return;
     }
-    if (!FileIsThere(sourcePath)) {
+    if (!FileExists(sourcePath)) {
         ShowInfoMessage("文件不存在，删除失败");
         return;
     }
+    if (!shown) {
+        Log(host, " 原图片未删除：视图未显示该图片");
+        ShowInfoMessage("保存成功，原图片未删除：视图未显示该图片");
+        return;
+    }
     const DWORD start = GetTickCount();
-    while (FileIsThere(sourcePath)) {
+    while (FileExists(sourcePath)) {
         DeleteFileA(sourcePath.c_str());
         TimedMessageWait(5);
         if (host.Closing()) return;
-        if (FileIsThere(sourcePath) && GetTickCount() - start >= kDeletionPatienceMs) {
+        if (FileExists(sourcePath) && GetTickCount() - start >= kDeletionPatienceMs) {
             Log(host, " 文件删除失败");
             ShowInfoMessage("文件删除失败");
             return;

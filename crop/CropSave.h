@@ -3,8 +3,9 @@
 // that was asked for and is safe. Window thread only.
 //
 // The user never loses a picture here: the crop is written to a temporary file and moved over
-// its target only when complete, a failed write stops before anything is deleted, and the source
-// is not deleted when it is the very file the crop was just written to.
+// its target only when complete, a failed write stops before anything is deleted, the source is
+// deleted only when the view shows the picture decoded from it, and a crop is never written over
+// its own source unless that source was to be deleted anyway.
 #include <string>
 
 class PageHost;

@@ -22,6 +22,7 @@ CropView* View(PageHost& host) { return CropView::FromWindow(host.Control(动画
 
 // Before a new picture is read, so that the old one and the new never take memory together.
 void ReleasePicture(PageHost& host) {
+    TheCropViewState().shownPath.clear();
     if (CropView* view = View(host)) view->SetSpritePicture(TheCropViewState().spriteId, SpritePicture());
 }
 
@@ -58,6 +59,7 @@ void PlaceLoadedPicture(PageHost& host, const std::string& path, const std::stri
     SetWindowTextA(host.Control(编辑框_裁剪图片原路径), path.c_str());
     CropViewState& state = TheCropViewState();
     state.zoomPermille = 1000;
+    state.shownPath = picture.Empty() ? std::string() : path;
     if (CropView* view = View(host)) view->SetSpritePicture(state.spriteId, std::move(picture));
     ResetZoom(host);
     ResetAngle(host);
@@ -185,6 +187,7 @@ void DragTo(PageHost& host, int x, int y) {
 void EndDrag(PageHost&, int, int) { TheCropViewState().dragging = false; }
 
 void LoadDroppedFile(PageHost& host, const std::string& text) {
+    // The boxes keep naming the row clicked before, whose picture the view no longer shows.
     ReleasePicture(host);
     if (CropView* view = View(host)) view->SetSpritePicture(TheCropViewState().spriteId, ReadWholeFile(text));
 }

@@ -18,6 +18,9 @@ struct CropViewState {
     int32_t dragSpriteX = 0, dragSpriteY = 0;
     int32_t zoomPermille = 1000;
     int32_t angleDegrees = 90;
+    // The file whose decoded picture the view shows, as a row click loaded it; empty for the
+    // placeholder, a file that did not decode and any drop. The save deletes only this file.
+    std::string shownPath;
 };
 // The page's one state, made anew by SetUpCropView.
 CropViewState& TheCropViewState();

@@ -1,6 +1,7 @@
 // "裁剪图片" through the real window: what the crop view shows goes into the storage folder, and
 // the source goes only when asked and when that is safe.
 #include "CropViewFixture.h"
+#include "TestJpeg.h"
 
 #include "common/FileBytes.h"
 #include "common/TimeText.h"
@@ -202,6 +203,86 @@ TEST_F(CropSaveTest, ACropWrittenOverItsOwnSourceIsKept) {
         EXPECT_EQ(Said(), "保存成功");
         EXPECT_EQ(ReadWholeFile(source).size(), 316u * 372 * 4 + 54) << "the crop replaced the source and stays";
     }
+}
+
+// The source's own folder as the storage folder: the crop would replace the original, which only
+// the deletion of a source the view shows allows.
+TEST_F(CropSaveTest, TheOriginalInTheStorageFolderIsReplacedOnlyWhenItsDeletionWasAsked) {
+    struct Case {
+        const char* what;
+        bool tick;
+        bool decodes;
+        bool replaced;
+    };
+    const Case cases[] = {{"deletion not ticked", false, true, false},
+                          {"deletion ticked for a file the view cannot show", true, false, false},
+                          {"deletion ticked", true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string original = c.decodes ? croptest::BmpBytes(40, 30) : std::string("BM cut short", 12);
+        const std::string source = PictureFile("photo.jpg", original);
+        ClickNewRow(source);
+        SetStorage(folder.Path());
+        TickDeletion(c.tick);
+        Save();
+        if (c.replaced) {
+            EXPECT_EQ(Said(), "保存成功");
+            EXPECT_EQ(ReadWholeFile(source).size(), 316u * 372 * 4 + 54);
+        } else {
+            EXPECT_EQ(Said(), "未保存：存放的文件即原图片，请选择其他存放路径");
+            EXPECT_EQ(LogLines(), std::vector<std::string>{" 未保存：存放的文件即原图片"});
+            EXPECT_TRUE(ReadWholeFile(source) == original) << "the original byte for byte";
+        }
+        EXPECT_EQ(testsupport::EnumeratedFiles(folder.Path()), std::vector<std::string>{"photo.jpg"});
+        EXPECT_EQ(messages.size(), 1u);
+    }
+}
+
+// The boxes name a file whose picture the view does not show: the crop is written, the file kept.
+TEST_F(CropSaveTest, TheSourceIsKeptWhenTheViewDoesNotShowItsPicture) {
+    const std::string photo = croptest::JpegBytes(640, 480, [](int y, unsigned char* rgb) {
+        for (int x = 0; x < 640 * 3; ++x) rgb[x] = static_cast<unsigned char>((x * 7 + y * 13) ^ (x * y));
+    });
+    ASSERT_GT(photo.size(), 20000u);
+    struct Case {
+        const char* what;
+        std::string content;
+        bool dropAnother;
+    };
+    const Case cases[] = {
+        {"a photo cut short by a failed copy", photo.substr(0, 9000), false},
+        {"a picture beyond the decoders' pixel cap", testsupport::PngHeaderOnly(40000, 40000), false},
+        {"a picture dropped over the one clicked", photo, true},
+    };
+    const std::string dropped = PictureFile("dropped.bmp", croptest::BmpBytes(50, 60));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = PictureFile("source.jpg", c.content);
+        ClickNewRow(source);
+        if (c.dropAnother) {
+            ASSERT_TRUE(SpriteNow().drawn) << "the clicked photo is shown";
+            DropOnView({dropped});
+            ASSERT_TRUE(SpriteNow().drawn) << "the dropped picture is shown";
+        } else {
+            ASSERT_FALSE(SpriteNow().drawn);
+        }
+        ASSERT_EQ(testsupport::TextOf(C(编辑框_裁剪图片原路径)), source);
+        SetStorage(storage.Path());
+        TickDeletion(true);
+        Save();
+        EXPECT_EQ(Said(), "保存成功，原图片未删除：视图未显示该图片");
+        EXPECT_EQ(LogLines(), (std::vector<std::string>{" 修改图片成功", " 原图片未删除：视图未显示该图片"}));
+        EXPECT_TRUE(ReadWholeFile(source) == c.content) << "the source is kept byte for byte";
+        EXPECT_TRUE(ReadWholeFile(storage.Path() + "\\source.jpg") ==
+                    View().RenderRegion(0, 0, 316, 372, View().BackgroundColor()))
+            << "the crop of what the view shows is written";
+    }
+    // Once a click has shown the picture again, the same save deletes it.
+    const std::string source = PictureFile("source.jpg", photo);
+    ClickNewRow(source);
+    Save();
+    EXPECT_EQ(Said(), "文件已删除");
+    EXPECT_FALSE(IsFile(source));
 }
 
 TEST_F(CropSaveTest, ASourceThatWillNotGoIsGivenUpWhileTheWindowKeepsAnswering) {

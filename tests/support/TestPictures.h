@@ -46,4 +46,22 @@ inline std::string Bmp24(int width, int height, const std::function<COLORREF(int
     return bytes;
 }
 
+// A PNG signature and a well-formed IHDR claiming the size (8-bit RGBA), with no picture data.
+inline std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+    std::string ihdr = "IHDR";
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<char>(v >> shift));
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : ihdr) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    std::string png("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
+    png += ihdr;
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>(crc >> shift));
+    return png;
+}
+
 }  // namespace testsupport
