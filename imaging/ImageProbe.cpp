@@ -4,12 +4,15 @@
 #include "concurrency/ProcessHelper.h"
 #include "imaging/GifColourTable.h"
 #include "imaging/MemoryStream.h"
+#include "imaging/decode/ClaimedSize.h"
+#include "imaging/decode/PictureDecoder.h"
 
 #include <windows.h>
 #include <objidl.h>
 #include <shlwapi.h>
 
 #include <atomic>
+#include <climits>
 
 // The flat GDI+ entry points, declared here: the SDK's own headers only come with the C++ wrapper.
 extern "C" {
@@ -116,9 +119,31 @@ HeadedRead ReadIfTablelessGif(const std::string& path) {
     });
 }
 
+// A picture whose header claims as many pixels as the decoders' cap or more is measured from its
+// header. GDI+ on Windows reads no more than that on load and reports that size; under Wine it
+// decodes the whole picture first, gigabytes for a file of one megabyte.
+constexpr uint64_t kMeasuredFromHeader = imaging::DecodeLimits{}.maxPixels;
+// Of a file named by the bytes' text, enough to hold its header.
+constexpr size_t kNamedFileHead = 256 * 1024;
+
+imaging::ClaimedSize ClaimOf(const std::string& bytes) {
+    return imaging::ReadClaimedSize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string NamedFileHead(const std::string& path) {
+    return ReadWholeFileIfHead(path, kNamedFileHead, [](const std::string&, unsigned long long) { return false; })
+        .bytes;
+}
+
 ImageSize Probe(const std::string& data) {
     const std::string text(data.c_str());  // up to the first zero byte
     const bool isPath = FileExists(text);
+
+    const imaging::ClaimedSize claim = ClaimOf(isPath ? NamedFileHead(text) : data);
+    if (claim.known && claim.largestPixels >= kMeasuredFromHeader) {
+        if (claim.width > INT_MAX || claim.height > INT_MAX) return {};
+        return {static_cast<int>(claim.width), static_cast<int>(claim.height)};
+    }
 
     SessionHold session;
     if (!session.Held()) return {};

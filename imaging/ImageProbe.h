@@ -5,6 +5,9 @@
 // twice: up to their first zero byte as GBK text naming a file (measured as that file when it
 // exists), otherwise as an encoded picture.
 //
+// A picture whose header claims 2^28 pixels or more (the decoders' cap) is measured from its
+// header without GDI+, which would decode all of it under Wine.
+//
 // GDI+ is started by the first probe and kept started, so start-up and shut-down never overlap
 // and each probe costs one load. Any thread may call them, and probes on different threads load
 // their pictures at the same time. When GDI+ cannot be started every probe gives 0, and the next

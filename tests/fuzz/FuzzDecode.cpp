@@ -1,6 +1,7 @@
 // One libFuzzer target per format (QUILLMERE_FUZZ_FORMAT names it). Besides the sanitisers'
 // findings, it aborts when the check, the full decode and a decode of picked rows disagree or a
-// result is malformed.
+// result is malformed, or a picture of one frame decodes at another size than its header claims.
+#include "imaging/decode/ClaimedSize.h"
 #include "imaging/decode/PictureDecoder.h"
 
 #include <cstdio>
@@ -47,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (!picture.bgra.empty()) {
     Fail("pixels kept after a failure");
   }
+  const imaging::ClaimedSize claim = imaging::ReadClaimedSize(data, size);
+  const bool single = format == PictureFormat::Bmp || format == PictureFormat::Jpeg || format == PictureFormat::Png;
+  if (single && picture.status == imaging::DecodeStatus::Ok &&
+      (!claim.known || claim.width != picture.width || claim.height != picture.height))
+    Fail("the header's claim is not the decoded size");
 
   // Every third row picked must be what the full decode holds in that row.
   const imaging::PickedRows picked = imaging::DecodePickedRows(

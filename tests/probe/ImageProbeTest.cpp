@@ -4,6 +4,9 @@
 
 #include "imaging/GifColourTable.h"
 
+#include "../support/TestPictures.h"
+#include "../support/WindowTestSupport.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,51 @@ TEST(ImageProbe, AShutDownAtTheEndLeavesTheNextProbeToStartAgain) {
         ShutDownImageProbes();  // a second one finds nothing to shut down
     }
     EXPECT_EQ(ProbeImageWidth(png), 7);
+}
+
+// Under Wine GDI+ decodes a whole picture on load: a header of 16384 x 16384 took a gigabyte. At
+// the decoders' cap of 2^28 pixels and beyond, the header alone gives the measure; below it GDI+
+// still loads the bytes as ever.
+TEST(ImageProbe, AHeaderClaimingTheDecodersCapOrMoreIsMeasuredFromItWithoutALoad) {
+    testsupport::TempFolder folder("claims");
+    std::string tiff("II*\0\x08\0\0\0\x02\0\0\x01\x04\0\x01\0\0\0\xA0\x86\x01\0"
+                     "\x01\x01\x04\0\x01\0\0\0\x10\x27\0\0\0\0\0\0", 38);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int width, height;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"a PNG of 16384 x 16384", testsupport::PngHeaderOnly(16384, 16384), 16384, 16384, false},
+        {"a PNG of 65535 x 65535", testsupport::PngHeaderOnly(65535, 65535), 65535, 65535, false},
+        {"a TIFF of 100000 x 10000", tiff, 100000, 10000, false},
+        {"text naming a PNG of 20000 x 30000",
+         folder.File("named.png", testsupport::PngHeaderOnly(20000, 30000)), 20000, 30000, false},
+        {"a PNG of 16383 x 16384, its data missing", testsupport::PngHeaderOnly(16383, 16384), 0, 0, true},
+        {"a PNG of 7 x 5", ReadWholeFile(Fixture("probe-7x5.png")), 7, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TakePeakConcurrentLoadsForTests();
+        const DWORD start = GetTickCount();
+        const ImageSize size = ProbeImageSize(c.bytes);
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        if (c.loaded) {
+            // Whatever GDI+ makes of it: under Wine nothing for a header without data.
+            if (c.width > 0) {
+                EXPECT_EQ(size.width, c.width);
+            }
+            EXPECT_EQ(size.width, ProbeImageWidth(c.bytes));
+            EXPECT_EQ(size.height, ProbeImageHeight(c.bytes));
+        } else {
+            EXPECT_EQ(size.width, c.width);
+            EXPECT_EQ(size.height, c.height);
+            EXPECT_EQ(ProbeImageWidth(c.bytes), c.width);
+            EXPECT_EQ(ProbeImageHeight(c.bytes), c.height);
+        }
+        EXPECT_EQ(TakePeakConcurrentLoadsForTests() > 0, c.loaded);
+    }
 }
 
 TEST(FileExists, FilesAndFoldersExistTheEmptyPathDoesNot) {

@@ -3,12 +3,16 @@
 #include "verify/VerificationRun.h"
 
 #include "common/FileBytes.h"
+#include "crop/SourceList.h"
 #include "imaging/ImageProbe.h"
 #include "ui/Controls.h"
 #include "verify/PictureLoads.h"
 
 #include "../support/ChildProcess.h"
 #include "../support/WindowTestSupport.h"
+
+#include <psapi.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -441,8 +445,121 @@ TEST(VerificationShutdown, ClosingTheWindowDuringARunOverPhotosEndsTheProgramAtO
 
 }  // namespace
 
+// Pictures whose header claims more than the decoders hold: the run and the crop page's scan
+// over them, in a child process whose time and peak memory are its own. Each file is a whole,
+// valid picture of 16384 x 16384 in 8-bit RGBA, one megabyte of compressed zeros, which GDI+
+// under Wine decodes into a gigabyte on load.
+namespace {
+constexpr const char kHugeClaimsFlag[] = "--huge-claims";
+constexpr const char kFiguresVariable[] = "QUILLMERE_TEST_FIGURES";
+
+std::string ZeroRgbaPng(uint32_t side) {
+    auto chunk = [](std::string& out, const char* type, const std::string& data) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(data.size() >> shift));
+        const std::string body = type + data;
+        out += body;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(crc >> shift));
+    };
+    std::string header;
+    for (int i = 0; i < 2; ++i)
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<char>(side >> shift));
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    std::string idat;
+    z_stream z = {};
+    deflateInit(&z, 6);
+    const std::vector<Bytef> row(size_t{side} * 4 + 1, 0);  // filter byte 0 and the row's zeros
+    std::vector<Bytef> out(1 << 16);
+    for (uint32_t y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_in > 0 || (last && z.avail_out == 0));
+    }
+    deflateEnd(&z);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", idat);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+int RunHugeClaimsChild() {
+    char folder[MAX_PATH] = {}, figures[MAX_PATH] = {};
+    if (GetEnvironmentVariableA(kPhotoFolderVariable, folder, sizeof folder) == 0) return 9;
+    if (GetEnvironmentVariableA(kFiguresVariable, figures, sizeof figures) == 0) return 9;
+    testsupport::EnsureGlobals();
+    MainWindow* window = MainWindow::Create(GetModuleHandleA(nullptr));
+    if (window == nullptr) return 10;
+    SetFolderBrowserAnswer([&](const std::string&) { return std::string(folder); });
+    const DWORD start = GetTickCount();
+    SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
+    SendMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
+    const DWORD verified = GetTickCount();
+    std::string report = std::to_string(verified - start) + "\n" + TextOf(window->Control(标签_验证结果)) + "\n";
+    RecordGrid& grid = *RecordGrid::FromWindow(window->Control(高级表格1));
+    for (int row = 1; row < grid.RowCount(); ++row) report += grid.CellText(row, 4) + " " + grid.CellText(row, 6) + "\n";
+    window->SelectPage(TabPage::Crop);
+    SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
+    report += std::to_string(GetTickCount() - verified) + "\n";
+    const HWND list = window->Control(超级列表框1);
+    for (int row = 0; row < SourceRowCount(list); ++row) report += SourceCell(list, row, SourceImageRow::分辨率) + "\n";
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    report += std::to_string(counters.PeakWorkingSetSize >> 20) + "\n";
+    DestroyWindow(window->Handle());
+    ReleaseGlobals();
+    return WriteWholeFile(figures, report) ? 0 : 11;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(text.substr(from, end - from));
+    return lines;
+}
+
+TEST(VerificationOfHugeClaims, AFolderOfMegabytePicturesClaiming16384SquaredTakesSecondsAndLittleMemory) {
+    TempFolder photos("claims");
+    const std::string png = ZeroRgbaPng(16384);
+    ASSERT_LT(png.size(), 2u << 20);
+    for (int i = 0; i < 3; ++i) photos.File("claim" + std::to_string(i) + ".png", png);
+    TempFolder out("figures");
+    const std::string report = out.Path() + "\\figures.txt";
+    SetEnvironmentVariableA(kPhotoFolderVariable, photos.Path().c_str());
+    SetEnvironmentVariableA(kFiguresVariable, report.c_str());
+    const testsupport::ChildResult child = testsupport::RunSelfWithFlag(kHugeClaimsFlag, 120000);
+    SetEnvironmentVariableA(kPhotoFolderVariable, nullptr);
+    SetEnvironmentVariableA(kFiguresVariable, nullptr);
+    ASSERT_TRUE(child.ended);
+    ASSERT_EQ(child.exitCode, 0u);
+    const std::vector<std::string> lines = Lines(ReadWholeFile(report));
+    ASSERT_EQ(lines.size(), 10u);
+    const int verifyMs = std::atoi(lines[0].c_str()), scanMs = std::atoi(lines[5].c_str());
+    const int peakMb = std::atoi(lines[9].c_str());
+    std::printf("3 files claiming 16384 x 16384: verified in %d ms, listed in %d ms, peak %d MB\n", verifyMs, scanMs,
+                peakMb);
+    EXPECT_EQ(lines[1], "验证结果：成功：0 失败：3");
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(lines[i], "16384*16384 分辨率过高") << i;
+    for (int i = 6; i < 9; ++i) EXPECT_EQ(lines[i], "16384*16384") << i;
+    EXPECT_LT(peakMb, 1024) << "GDI+ was handed a picture to decode";
+    // Safety nets far above the few seconds this takes, far below what decoding them in GDI+ took.
+    EXPECT_LT(verifyMs, 25000);
+    EXPECT_LT(scanMs, 10000);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kCloseDuringRunFlag) == 0) return RunCloseDuringRunChild();
+    if (argc > 1 && std::strcmp(argv[1], kHugeClaimsFlag) == 0) return RunHugeClaimsChild();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
