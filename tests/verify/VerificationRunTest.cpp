@@ -415,9 +415,12 @@ int RunCloseDuringRunChild() {
     if (window == nullptr) return 10;
     SetFolderBrowserAnswer([&](const std::string&) { return std::string(folder); });
     SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
-    SetTimer(window->Handle(), 1, 400, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
-        KillTimer(hwnd, 1);
+    // The close comes as soon as tasks are seen running, however fast this machine runs them.
+    SetTimer(window->Handle(), 1, 5, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
+        static const DWORD started = GetTickCount();
         g_busyAtClose = ThePool().BusyThreads();
+        if (g_busyAtClose == 0 && GetTickCount() - started < 10000) return;
+        KillTimer(hwnd, 1);
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
     });
     PostMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
