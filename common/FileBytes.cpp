@@ -91,7 +91,7 @@ HeadedRead ReadWholeFileIfHead(const std::string& path, size_t headBytes, const 
     const unsigned long long total = static_cast<unsigned long long>(size.QuadPart);
     if (!Resize(result.bytes, std::min<unsigned long long>(headBytes, total))) return result;
     if (!ReadInto(file.Get(), result.bytes, 0) || result.bytes.size() < headBytes) return result;
-    if (!accepted(result.bytes, total)) return result;
+    if (total > kLargestFileRead || !accepted(result.bytes, total)) return result;
     const size_t head = result.bytes.size();
     if (!Resize(result.bytes, total)) {
         result.bytes.clear();  // too large to hold: as unreadable as a missing file

@@ -6,7 +6,10 @@
 // Whole-file reads and the one safe writer of the program. Any thread.
 //
 // Reads let others read the file meanwhile but not change it. Nothing here throws: a file too
-// large to hold in memory reads as unreadable.
+// large to hold in memory reads as unreadable, and so does every file of 2 GiB or more, without
+// a byte of it read beyond a head: no picture the program takes is that large, and a folder of
+// such files would otherwise take their size in memory.
+constexpr unsigned long long kLargestFileRead = (2ULL << 30) - 1;
 
 // The file's whole content; empty when it cannot be opened or read, or is too large to hold.
 std::string ReadWholeFile(const std::string& path);

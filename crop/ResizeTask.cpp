@@ -8,6 +8,7 @@
 #include "crop/ResizeReports.h"
 #include "crop/ResizeSettingsBoard.h"
 #include "imaging/ImageProbe.h"
+#include "imaging/WorkerFileRead.h"
 
 std::string NameBeforeFirstDot(const std::string& name) {
     // "." is never the second byte of a GBK character, so a byte search is safe.
@@ -33,18 +34,23 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
 
     // The settings and the output folder as they stand when this picture starts.
     const ResizeSnapshot now = CurrentResizeSettings();
-    const std::string bytes = ReadWholeFile(path);
-    // Only proportional mode needs the picture's own size, as GDI+ measures it.
-    ImageSize source;
-    if (NeedsSourceSize(now.settings) && !bytes.empty()) source = ProbeImageSize(bytes);
-    const ResizeTarget target = ComputeResizeTarget(now.settings, source.width, source.height);
     ResizeOutcome outcome;
-    if (!target.resample) {
-        outcome.status = ResizeStatus::Done;  // nothing to resample: the file is written empty
-    } else if (!bytes.empty()) {
-        // However many workers the run has, no more pictures are decoded at once than there are
-        // processors, which bounds the memory their decoded pixels take.
-        RunPiecesInParallel({[&] { outcome = ResizeDirect(bytes, target.width, target.height); }});
+    {
+        const WorkerFile file = ReadFileOnWorker(path);
+        const std::string& bytes = file.bytes;
+        // However many workers the run has, no more pictures are measured and decoded at once
+        // than there are processors, which bounds the memory their pixels take.
+        RunPiecesInParallel({[&] {
+            // Only proportional mode needs the picture's own size, as GDI+ measures it.
+            ImageSize source;
+            if (NeedsSourceSize(now.settings) && !bytes.empty()) source = ProbeImageSize(bytes);
+            const ResizeTarget target = ComputeResizeTarget(now.settings, source.width, source.height);
+            if (!target.resample) {
+                outcome.status = ResizeStatus::Done;  // nothing to resample: the file is written empty
+            } else if (!bytes.empty()) {
+                outcome = ResizeDirect(bytes, target.width, target.height);
+            }
+        }});
     }
 
     auto report = std::make_unique<ResizeReport>();

@@ -7,8 +7,8 @@
 // the window thread: what it has to show goes there as a posted report (ResizeReports.h), and a
 // post to a window that is gone fails harmlessly.
 //
-// Reading the file, decoding and resampling touch nothing shared and run outside CriticalLock on
-// every worker at once. The lock is held around the write and the report, so writes of the same
+// Reading the file, measuring, decoding and resampling run outside CriticalLock on every worker at
+// once, the bytes held within the file budget and the measuring and decoding on the piece threads. The lock is held around the write and the report, so writes of the same
 // output file and the reports that follow them come in one order.
 #include <windows.h>
 

@@ -7,14 +7,11 @@
 
 namespace {
 constexpr size_t kSignatureBytes = 8;
-// Files past this size are not read into memory: no decoder accepts more pixels than a few bytes
-// each can encode, and a user's folder may hold anything.
-constexpr unsigned long long kLargestFile = 2ULL * 1024 * 1024 * 1024 - 1;
 
 const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
 
 bool Known(const std::string& head, unsigned long long size) {
-    return size <= kLargestFile &&
+    return size <= kLargestFileRead &&
            imaging::DetectPictureFormat(Bytes(head), head.size()) != imaging::PictureFormat::Unknown;
 }
 

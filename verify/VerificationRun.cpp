@@ -1,11 +1,11 @@
 #include "verify/VerificationRun.h"
 
-#include "common/FileBytes.h"
 #include "common/TimeText.h"
 #include "concurrency/ParallelPieces.h"
 #include "concurrency/PoolRun.h"
 #include "concurrency/ProcessObjects.h"
 #include "imaging/ImageProbe.h"
+#include "imaging/WorkerFileRead.h"
 #include "ui/ControlText.h"
 #include "ui/Controls.h"
 #include "ui/PageHost.h"
@@ -119,11 +119,13 @@ void VerifyTask(int32_t row, intptr_t argsAddress) {
 
     // The check and the probe are pure functions of the file's bytes, read once for both. They
     // need nothing of the lock: every task works on its own file at the same time as the others,
-    // its check beside its probe, as many pieces at once as there are processors.
+    // its check beside its probe, as many pieces at once as there are processors, and the bytes
+    // of all tasks' files together within the file budget.
     bool isPicture = false;
     ImageSize size;
     {
-        const std::string bytes = ReadWholeFile(path);
+        const WorkerFile file = ReadFileOnWorker(path);
+        const std::string& bytes = file.bytes;
         RunPiecesInParallel({[&] { isPicture = PictureBytesLoad(bytes); }, [&] { size = ProbeImageSize(bytes); }});
     }
     const int width = size.width, height = size.height;

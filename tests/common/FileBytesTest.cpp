@@ -97,6 +97,27 @@ TEST(ReadWholeFile, MissingAndEmptyFilesReadAsNothing) {
     EXPECT_EQ(ReadWholeFile(folder.Path()), "") << "a folder";
 }
 
+// A file of 2 GiB or more is never read, whatever its head: no picture is that large.
+TEST(ReadWholeFile, FilesOf2GiBOrMoreAreNeitherReadNorHeld) {
+    TempFolder folder("large");
+    const std::string huge = SparseFile(folder, "huge.bmp", "BM", 2LL << 30);
+    const std::string largest = SparseFile(folder, "largest.bin", "BM", (2LL << 30) - 1);
+    const size_t peakBefore = PeakMemory();
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(ReadWholeFile(huge), "");
+    const HeadedRead read = ReadWholeFileIfHead(huge, 2, [](const std::string&, unsigned long long) { return true; });
+    EXPECT_FALSE(read.complete);
+    EXPECT_EQ(read.bytes, "BM");
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_LT(PeakMemory() - peakBefore, 64u << 20);
+    unsigned long long sizeSeen = 0;
+    ReadWholeFileIfHead(largest, 2, [&](const std::string&, unsigned long long size) {
+        sizeSeen = size;
+        return false;
+    });
+    EXPECT_EQ(sizeSeen, kLargestFileRead) << "a byte less is offered to the caller";
+}
+
 TEST(ReadWholeFileIfHead, TakesMemoryForTheRestOnlyWhenTheHeadIsAccepted) {
     TempFolder folder("head");
     auto pictureHead = [](const std::string& head, unsigned long long) { return head.compare(0, 2, "BM") == 0; };

@@ -3,6 +3,7 @@
 #include "verify/VerificationRun.h"
 
 #include "common/FileBytes.h"
+#include "concurrency/MemoryBudget.h"
 #include "crop/SourceList.h"
 #include "imaging/ImageProbe.h"
 #include "ui/Controls.h"
@@ -448,14 +449,113 @@ TEST(VerificationShutdown, ClosingTheWindowDuringARunOverPhotosEndsTheProgramAtO
 
 }  // namespace
 
-// Pictures whose header claims more than the decoders hold: the run and the crop page's scan
-// over them, in a child process whose time and peak memory are its own. Each file is a whole,
-// valid picture of 16384 x 16384 in 8-bit RGBA, one megabyte of compressed zeros, which GDI+
-// under Wine decodes into a gigabyte on load.
+// Folders that once took gigabytes, in a child process whose time and peak memory are its own:
+// the verification, the crop page's scan and, when asked, a batch resize over the same folder.
 namespace {
-constexpr const char kHugeClaimsFlag[] = "--huge-claims";
+constexpr const char kFolderFiguresFlag[] = "--folder-figures";
 constexpr const char kFiguresVariable[] = "QUILLMERE_TEST_FIGURES";
+constexpr const char kResizeIntoVariable[] = "QUILLMERE_TEST_RESIZE_INTO";
+constexpr const char kStepsVariable[] = "QUILLMERE_TEST_STEPS";
 
+// What the child measured; rows in the order of the grid and of the list.
+struct FolderFigures {
+    int verifyMs = -1, scanMs = -1, resizeMs = -1, peakMb = -1, heldMb = -1;
+    std::string result;
+    std::vector<std::string> gridRows;  // 分辨率 and 失败原因
+    std::vector<std::string> listRows;  // 分辨率, or 状态 after a resize
+};
+
+std::string Field(const std::string& text, const char* key) {
+    const std::string start = std::string("\n") + key + "=";
+    const size_t at = ("\n" + text).find(start);
+    if (at == std::string::npos) return {};
+    const size_t from = at + start.size() - 1;
+    return text.substr(from, text.find('\n', from) - from);
+}
+
+// The steps: "s" the crop page's scan of the folder; "r" a batch resize of the folder's files,
+// appended to the crop page's list as the verification page's export appends rows, into the
+// folder named by kResizeIntoVariable.
+int RunFolderFiguresChild() {
+    char folder[MAX_PATH] = {}, figures[MAX_PATH] = {}, steps[16] = {}, resizeInto[MAX_PATH] = {};
+    if (GetEnvironmentVariableA(kPhotoFolderVariable, folder, sizeof folder) == 0) return 9;
+    if (GetEnvironmentVariableA(kFiguresVariable, figures, sizeof figures) == 0) return 9;
+    GetEnvironmentVariableA(kStepsVariable, steps, sizeof steps);
+    GetEnvironmentVariableA(kResizeIntoVariable, resizeInto, sizeof resizeInto);
+    const bool scan = std::strchr(steps, 's') != nullptr, resize = std::strchr(steps, 'r') != nullptr;
+    testsupport::EnsureGlobals();
+    MainWindow* window = MainWindow::Create(GetModuleHandleA(nullptr));
+    if (window == nullptr) return 10;
+    SetFolderBrowserAnswer([&](const std::string&) { return std::string(folder); });
+    TheFileBudget().TakePeakHeld();
+    DWORD start = GetTickCount();
+    SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
+    SendMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
+    std::string report = "verifyMs=" + std::to_string(GetTickCount() - start) + "\n";
+    report += "result=" + TextOf(window->Control(标签_验证结果)) + "\n";
+    RecordGrid& grid = *RecordGrid::FromWindow(window->Control(高级表格1));
+    for (int row = 1; row < grid.RowCount(); ++row)
+        report += "grid=" + grid.CellText(row, 4) + " " + grid.CellText(row, 6) + "\n";
+    window->SelectPage(TabPage::Crop);
+    if (scan) {
+        start = GetTickCount();
+        SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
+        report += "scanMs=" + std::to_string(GetTickCount() - start) + "\n";
+    }
+    const HWND list = window->Control(超级列表框1);
+    if (resize) {
+        for (const std::string& name : testsupport::EnumeratedFiles(folder))
+            AppendSourceRow(*window, std::string(folder) + "\\" + name, name, "");
+        SetWindowTextA(window->Control(编辑框_修改存储路径), resizeInto);
+        start = GetTickCount();
+        SendMessageA(window->Control(按钮_批量修改分辨率), BM_CLICK, 0, 0);
+        report += "resizeMs=" + std::to_string(GetTickCount() - start) + "\n";
+    }
+    for (int row = 0; row < SourceRowCount(list); ++row) {
+        report += "list=" + SourceCell(list, row, resize ? SourceImageRow::状态 : SourceImageRow::分辨率) + "\n";
+    }
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    report += "peakMb=" + std::to_string(counters.PeakWorkingSetSize >> 20) + "\n";
+    report += "heldMb=" + std::to_string(TheFileBudget().TakePeakHeld() >> 20) + "\n";
+    DestroyWindow(window->Handle());
+    ReleaseGlobals();
+    return WriteWholeFile(figures, report) ? 0 : 11;
+}
+
+FolderFigures MeasureFolder(const TempFolder& folder, const char* steps, const std::string& resizeInto = "") {
+    FolderFigures figures;
+    TempFolder out("figures");
+    const std::string reportPath = out.Path() + "\\figures.txt";
+    SetEnvironmentVariableA(kPhotoFolderVariable, folder.Path().c_str());
+    SetEnvironmentVariableA(kFiguresVariable, reportPath.c_str());
+    SetEnvironmentVariableA(kResizeIntoVariable, resizeInto.c_str());
+    SetEnvironmentVariableA(kStepsVariable, steps);
+    const testsupport::ChildResult child = testsupport::RunSelfWithFlag(kFolderFiguresFlag, 180000);
+    for (const char* name : {kPhotoFolderVariable, kFiguresVariable, kResizeIntoVariable, kStepsVariable})
+        SetEnvironmentVariableA(name, nullptr);
+    EXPECT_TRUE(child.ended);
+    EXPECT_EQ(child.exitCode, 0u);
+    const std::string report = ReadWholeFile(reportPath);
+    for (size_t from = 0, end; (end = report.find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string line = report.substr(from, end - from);
+        const size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (key == "grid") figures.gridRows.push_back(value);
+        if (key == "list") figures.listRows.push_back(value);
+    }
+    figures.verifyMs = std::atoi(Field(report, "verifyMs").c_str());
+    figures.scanMs = std::atoi(Field(report, "scanMs").c_str());
+    figures.resizeMs = std::atoi(Field(report, "resizeMs").c_str());
+    figures.peakMb = std::atoi(Field(report, "peakMb").c_str());
+    figures.heldMb = std::atoi(Field(report, "heldMb").c_str());
+    figures.result = Field(report, "result");
+    return figures;
+}
+
+// Each file a whole, valid picture of 16384 x 16384 in 8-bit RGBA, one megabyte of compressed
+// zeros, which GDI+ under Wine decoded into a gigabyte on load.
 std::string ZeroRgbaPng(uint32_t side) {
     auto chunk = [](std::string& out, const char* type, const std::string& data) {
         for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(data.size() >> shift));
@@ -492,77 +592,56 @@ std::string ZeroRgbaPng(uint32_t side) {
     return png;
 }
 
-int RunHugeClaimsChild() {
-    char folder[MAX_PATH] = {}, figures[MAX_PATH] = {};
-    if (GetEnvironmentVariableA(kPhotoFolderVariable, folder, sizeof folder) == 0) return 9;
-    if (GetEnvironmentVariableA(kFiguresVariable, figures, sizeof figures) == 0) return 9;
-    testsupport::EnsureGlobals();
-    MainWindow* window = MainWindow::Create(GetModuleHandleA(nullptr));
-    if (window == nullptr) return 10;
-    SetFolderBrowserAnswer([&](const std::string&) { return std::string(folder); });
-    const DWORD start = GetTickCount();
-    SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
-    SendMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
-    const DWORD verified = GetTickCount();
-    std::string report = std::to_string(verified - start) + "\n" + TextOf(window->Control(标签_验证结果)) + "\n";
-    RecordGrid& grid = *RecordGrid::FromWindow(window->Control(高级表格1));
-    for (int row = 1; row < grid.RowCount(); ++row) report += grid.CellText(row, 4) + " " + grid.CellText(row, 6) + "\n";
-    window->SelectPage(TabPage::Crop);
-    SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
-    report += std::to_string(GetTickCount() - verified) + "\n";
-    const HWND list = window->Control(超级列表框1);
-    for (int row = 0; row < SourceRowCount(list); ++row) report += SourceCell(list, row, SourceImageRow::分辨率) + "\n";
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    report += std::to_string(counters.PeakWorkingSetSize >> 20) + "\n";
-    DestroyWindow(window->Handle());
-    ReleaseGlobals();
-    return WriteWholeFile(figures, report) ? 0 : 11;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-        lines.push_back(text.substr(from, end - from));
-    return lines;
-}
-
-TEST(VerificationOfHugeClaims, AFolderOfMegabytePicturesClaiming16384SquaredTakesSecondsAndLittleMemory) {
+TEST(FolderFigures, AFolderOfMegabytePicturesClaiming16384SquaredTakesSecondsAndLittleMemory) {
     TempFolder photos("claims");
     const std::string png = ZeroRgbaPng(16384);
     ASSERT_LT(png.size(), 2u << 20);
     for (int i = 0; i < 3; ++i) photos.File("claim" + std::to_string(i) + ".png", png);
-    TempFolder out("figures");
-    const std::string report = out.Path() + "\\figures.txt";
-    SetEnvironmentVariableA(kPhotoFolderVariable, photos.Path().c_str());
-    SetEnvironmentVariableA(kFiguresVariable, report.c_str());
-    const testsupport::ChildResult child = testsupport::RunSelfWithFlag(kHugeClaimsFlag, 120000);
-    SetEnvironmentVariableA(kPhotoFolderVariable, nullptr);
-    SetEnvironmentVariableA(kFiguresVariable, nullptr);
-    ASSERT_TRUE(child.ended);
-    ASSERT_EQ(child.exitCode, 0u);
-    const std::vector<std::string> lines = Lines(ReadWholeFile(report));
-    ASSERT_EQ(lines.size(), 10u);
-    const int verifyMs = std::atoi(lines[0].c_str()), scanMs = std::atoi(lines[5].c_str());
-    const int peakMb = std::atoi(lines[9].c_str());
-    std::printf("3 files claiming 16384 x 16384: verified in %d ms, listed in %d ms, peak %d MB\n", verifyMs, scanMs,
-                peakMb);
-    EXPECT_EQ(lines[1], "验证结果：成功：0 失败：3");
-    for (int i = 2; i < 5; ++i) EXPECT_EQ(lines[i], "16384*16384 分辨率过高") << i;
-    for (int i = 6; i < 9; ++i) EXPECT_EQ(lines[i], "16384*16384") << i;
-    EXPECT_LT(peakMb, 1024) << "GDI+ was handed a picture to decode";
+    const FolderFigures figures = MeasureFolder(photos, "s");
+    std::printf("3 files claiming 16384 x 16384: verified in %d ms, listed in %d ms, peak %d MB\n", figures.verifyMs,
+                figures.scanMs, figures.peakMb);
+    EXPECT_EQ(figures.result, "验证结果：成功：0 失败：3");
+    EXPECT_EQ(figures.gridRows, std::vector<std::string>(3, "16384*16384 分辨率过高"));
+    EXPECT_EQ(figures.listRows, std::vector<std::string>(3, "16384*16384"));
+    EXPECT_LT(figures.peakMb, 1024) << "GDI+ was handed a picture to decode";
     // Safety nets far above the few seconds this takes, far below what decoding them in GDI+ took.
-    EXPECT_LT(verifyMs, 25000);
-    EXPECT_LT(scanMs, 10000);
+    EXPECT_LT(figures.verifyMs, 25000);
+    EXPECT_LT(figures.scanMs, 10000);
+}
+
+// A file of the given size whose data the file system never stores: zeros after its head.
+void SparseFile(const TempFolder& folder, const std::string& name, const std::string& head, LONGLONG size) {
+    const std::string path = folder.File(name, head);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+// Ten workers used to hold every file they had read, whole, at once.
+TEST(FolderFigures, LargeFilesOnTenWorkersAreHeldAFewAtATime) {
+    TempFolder folder("large"), output("large-out");
+    for (int i = 0; i < 8; ++i) SparseFile(folder, "backup" + std::to_string(i) + ".bin", "not a picture", 150LL << 20);
+    // Beyond what the program reads at all, though its head says BMP.
+    for (int i = 0; i < 2; ++i) SparseFile(folder, "huge" + std::to_string(i) + ".bmp", "BM", 3LL << 30);
+    const FolderFigures figures = MeasureFolder(folder, "r", output.Path());
+    std::printf("8 files of 150 MB and 2 of 3 GB: verified in %d ms, resized in %d ms, peak %d MB, files held %d MB\n",
+                figures.verifyMs, figures.resizeMs, figures.peakMb, figures.heldMb);
+    EXPECT_EQ(figures.result, "验证结果：成功：0 失败：10");
+    EXPECT_EQ(figures.gridRows, std::vector<std::string>(10, "0*0 非图片文件，或者图片不存在"));
+    EXPECT_EQ(figures.listRows, std::vector<std::string>(10, "修改失败"));
+    EXPECT_GE(figures.heldMb, 150) << "the tasks' files are held within the budget";
+    EXPECT_LE(figures.heldMb, 512);
+    EXPECT_LT(figures.peakMb, 1500) << "the files' bytes were held all at once";
+    EXPECT_TRUE(testsupport::EnumeratedFiles(output.Path()).empty()) << "no output for a file that is no picture";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kCloseDuringRunFlag) == 0) return RunCloseDuringRunChild();
-    if (argc > 1 && std::strcmp(argv[1], kHugeClaimsFlag) == 0) return RunHugeClaimsChild();
+    if (argc > 1 && std::strcmp(argv[1], kFolderFiguresFlag) == 0) return RunFolderFiguresChild();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
