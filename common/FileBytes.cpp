@@ -13,6 +13,32 @@ namespace {
 constexpr DWORD kChunk = 1u << 24;
 std::atomic<size_t> g_fullDiskAfter{SIZE_MAX};
 
+// The steps of a write during which its temporary file exists without being marked for deletion:
+// from its creation to its mark, and from its unmark to its move. The end of the process waits
+// for the steps under way and lets no other begin, so that it takes every unfinished temporary
+// file with it. Plain static data: valid from any thread at any time.
+SRWLOCK g_unmarkedSteps = SRWLOCK_INIT;
+
+class UnmarkedStep {
+public:
+    UnmarkedStep() { AcquireSRWLockShared(&g_unmarkedSteps); }
+    ~UnmarkedStep() { ReleaseSRWLockShared(&g_unmarkedSteps); }
+    UnmarkedStep(const UnmarkedStep&) = delete;
+    UnmarkedStep& operator=(const UnmarkedStep&) = delete;
+};
+
+// exit() runs static destructors on the ending thread before the process takes the others: a
+// worker abandoned at the close then stays in its write, with its file marked, and never moves on.
+struct StepsClosedAtExit {
+    ~StepsClosedAtExit() { AcquireSRWLockExclusive(&g_unmarkedSteps); }
+} g_stepsClosedAtExit;
+
+bool MarkForDeletion(HANDLE file, bool deletion) {
+    FILE_DISPOSITION_INFO info = {};
+    info.DeleteFile = deletion ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
+}
+
 class FileHandle {
 public:
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
@@ -114,16 +140,28 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     const size_t after = AfterLastBackslash(path);
     const std::string folder = after == 0 ? std::string(".") : path.substr(0, after);
     char temporary[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), "qlm", 0, temporary) == 0) return false;
-    bool written;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool marked = false;
     {
-        FileHandle file(CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        written = file.Valid() && WriteAll(file.Get(), static_cast<const char*>(data), size) &&
-                  FlushFileBuffers(file.Get());
-        written = file.Close() && written;
+        const UnmarkedStep step;
+        if (GetTempFileNameA(folder.c_str(), "qlm", 0, temporary) == 0) return false;
+        handle = CreateFileA(temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            DeleteFileA(temporary);
+            return false;
+        }
+        // Until it is complete the file goes with its handle, so a write cut short by the end of
+        // the process (a task abandoned at the window's close) leaves nothing behind.
+        marked = MarkForDeletion(handle, true);
     }
-    if (written && MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileA(temporary);
+    FileHandle file(handle);
+    const bool written = WriteAll(file.Get(), static_cast<const char*>(data), size) && FlushFileBuffers(file.Get());
+    const UnmarkedStep step;
+    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close() &&
+        MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    file.Close();
+    DeleteFileA(temporary);  // gone already when it was still marked
     return false;
 }
 

@@ -27,7 +27,9 @@ HeadedRead ReadWholeFileIfHead(const std::string& path, size_t headBytes, const 
 // the bytes go to a temporary file in the same folder, which is moved over the target only once
 // every byte was written, flushed and the file closed without error. A read-only file or a folder
 // of that name is not replaced. True on success; on failure the target is as it was and the
-// temporary file is gone.
+// temporary file is gone. Until it is complete the temporary file is marked for deletion, and the
+// end of the process waits for the few steps where it is not: a write cut short by the program's
+// end leaves nothing behind either.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 

@@ -777,13 +777,17 @@ TEST_F(BatchResizeTest, TwoHundredRowsOnTenThreadsEachEndDoneOnceWithTheirLines)
 // that tasks cut short go on with what they hold, as they may.
 namespace {
 constexpr const char kCloseDuringRunFlag[] = "--close-during-resize";
+// Outputs of 4000 x 3000, 36 MB each, so that writes are under way at the close; the program
+// then ends at once after the release, as a real one does.
+constexpr const char kCloseDuringLargeWritesFlag[] = "--close-during-large-writes";
+constexpr int kLargeWidth = 4000, kLargeHeight = 3000;
 constexpr const char kPhotoFolderVariable[] = "QUILLMERE_TEST_RESIZE_PHOTOS";
 constexpr DWORD kAccessViolation = 0xC0000005;
 constexpr int kPhotos = 32;
 int g_busyAtClose = 0;
 HWND g_list = nullptr;
 
-int RunCloseDuringResizeChild() {
+int RunCloseDuringResizeChild(bool largeWrites) {
     char folder[MAX_PATH] = {};
     if (GetEnvironmentVariableA(kPhotoFolderVariable, folder, sizeof folder) == 0) return 9;
     testsupport::EnsureGlobals();
@@ -795,6 +799,10 @@ int RunCloseDuringResizeChild() {
         AppendSourceRow(*window, std::string(folder) + "\\" + name, name, "2400*1600");
     }
     SetWindowTextA(window->Control(编辑框_修改存储路径), (std::string(folder) + "\\out").c_str());
+    if (largeWrites) {
+        SetWindowTextA(window->Control(编辑框_修改宽度), std::to_string(kLargeWidth).c_str());
+        SetWindowTextA(window->Control(编辑框_修改高度), std::to_string(kLargeHeight).c_str());
+    }
     // The close comes once the first picture is done, while the others are being decoded.
     g_list = window->Control(超级列表框1);
     SetTimer(window->Handle(), 1, 5, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
@@ -806,7 +814,7 @@ int RunCloseDuringResizeChild() {
     PostMessageA(window->Control(按钮_批量修改分辨率), BM_CLICK, 0, 0);
     const int code = RunMessageLoop();
     ReleaseGlobals();
-    Sleep(1500);
+    if (!largeWrites) Sleep(1500);
     if (g_busyAtClose == 0) return 13;  // the close had to come while tasks ran
     return code;
 }
@@ -827,10 +835,39 @@ TEST(BatchResizeShutdown, ClosingTheWindowDuringARunOverPhotosEndsTheProgramAtOn
     EXPECT_LT(written, static_cast<size_t>(kPhotos)) << "the run was cut short";
 }
 
+// A close while outputs are being written leaves in the output folder only whole pictures: no
+// temporary file of a write cut short, and no output part-written.
+TEST(BatchResizeShutdown, AProgramEndedDuringWritesLeavesOnlyWholeFilesBehind) {
+    const size_t whole = 54 + size_t{(kLargeWidth * 3 + 3) / 4 * 4} * kLargeHeight;
+    const std::string photo = resizetest::PhotoJpeg(2400, 1600, 5);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TempFolder photos("resize-ending");
+        const std::string out = photos.Path() + "\\out";
+        CreateDirectoryA(out.c_str(), nullptr);
+        for (int i = 0; i < kPhotos; ++i) photos.File("p" + std::to_string(i) + ".jpg", photo);
+        SetEnvironmentVariableA(kPhotoFolderVariable, photos.Path().c_str());
+        const testsupport::ChildResult child = testsupport::RunSelfWithFlag(kCloseDuringLargeWritesFlag, 60000);
+        SetEnvironmentVariableA(kPhotoFolderVariable, nullptr);
+        ASSERT_TRUE(child.ended) << "the program did not end";
+        EXPECT_EQ(child.exitCode, 0u);
+        const std::vector<std::string> names = testsupport::EnumeratedFiles(out);
+        EXPECT_LT(names.size(), static_cast<size_t>(kPhotos)) << "the run was cut short";
+        for (const std::string& name : names) {
+            EXPECT_EQ(name.substr(name.size() - 8), ".jpg.jpg") << name << " is not an output";
+            const std::string path = out + "\\" + name;
+            WIN32_FILE_ATTRIBUTE_DATA data = {};
+            GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+            EXPECT_EQ(data.nFileSizeLow, whole) << name;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], kCloseDuringRunFlag) == 0) return RunCloseDuringResizeChild();
+    if (argc > 1 && std::strcmp(argv[1], kCloseDuringRunFlag) == 0) return RunCloseDuringResizeChild(false);
+    if (argc > 1 && std::strcmp(argv[1], kCloseDuringLargeWritesFlag) == 0) return RunCloseDuringResizeChild(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
