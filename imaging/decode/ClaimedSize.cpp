@@ -65,10 +65,14 @@ ClaimedSize Jpeg(ByteView v) {
     while (v.Has(at, 1) && v.U8(at) == 0xFF) ++at;  // fill bytes
     if (!v.Has(at, 1)) return {};
     const unsigned marker = v.U8(at++);
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no segment
+    // FF 00 is stuffed data the library passes over; these others stand without a segment.
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (marker == 0xD8 || marker == 0xD9) return {};
     if (!v.Has(at, 2)) return {};
-    const size_t length = Be16(v, at);
+    size_t length = Be16(v, at);
+    // The library skips a segment it only passes over by its length, taking one below 2 as 2.
+    const bool passedOver = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+    if (length < 2 && passedOver) length = 2;
     if (length < 2 || !v.Has(at, length)) return {};
     const bool sof = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
     if (sof) {
@@ -97,12 +101,11 @@ ClaimedSize Dib(ByteView v, size_t at, bool inIcon) {
   const uint32_t headerSize = v.U32(at);
   uint32_t width = 0;
   int64_t height = 0;
-  unsigned planes = 0, bpp = 0;
+  unsigned bpp = 0;
   if (headerSize == 12) {
     if (!v.Has(at, 12)) return {};
     width = v.U16(at + 4);
     height = v.U16(at + 6);
-    planes = v.U16(at + 8);
     bpp = v.U16(at + 10);
   } else if (headerSize >= 40 && headerSize <= 124) {
     if (!v.Has(at, 16)) return {};
@@ -110,14 +113,13 @@ ClaimedSize Dib(ByteView v, size_t at, bool inIcon) {
     if (signedWidth <= 0) return {};
     width = static_cast<uint32_t>(signedWidth);
     height = v.I32(at + 8);
-    planes = v.U16(at + 12);
     bpp = v.U16(at + 14);
   } else {
     return {};
   }
   if (height < 0) height = -height;
   if (inIcon) height /= 2;
-  if (planes != 1 || height > UINT32_MAX) return {};
+  if (height > UINT32_MAX) return {};
   if (!(bpp == 0 || bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) return {};
   return Claim(width, static_cast<uint32_t>(height));
 }

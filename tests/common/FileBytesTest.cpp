@@ -34,17 +34,6 @@ size_t PeakMemory() {
     return counters.PeakWorkingSetSize;
 }
 
-// A file of the given size whose data the file system never stores.
-std::string SparseFile(const TempFolder& folder, const std::string& name, const std::string& head, LONGLONG size) {
-    const std::string path = folder.File(name, head);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-    return path;
-}
-
 class SimulatedFullDisk {
 public:
     explicit SimulatedFullDisk(size_t after) { SimulateFullDiskForTests(after); }
@@ -100,8 +89,8 @@ TEST(ReadWholeFile, MissingAndEmptyFilesReadAsNothing) {
 // A file of 2 GiB or more is never read, whatever its head: no picture is that large.
 TEST(ReadWholeFile, FilesOf2GiBOrMoreAreNeitherReadNorHeld) {
     TempFolder folder("large");
-    const std::string huge = SparseFile(folder, "huge.bmp", "BM", 2LL << 30);
-    const std::string largest = SparseFile(folder, "largest.bin", "BM", (2LL << 30) - 1);
+    const std::string huge = folder.SparseFile("huge.bmp", "BM", 2LL << 30);
+    const std::string largest = folder.SparseFile("largest.bin", "BM", (2LL << 30) - 1);
     const size_t peakBefore = PeakMemory();
     const DWORD start = GetTickCount();
     EXPECT_EQ(ReadWholeFile(huge), "");
@@ -142,7 +131,7 @@ TEST(ReadWholeFileIfHead, TakesMemoryForTheRestOnlyWhenTheHeadIsAccepted) {
     EXPECT_FALSE(ReadWholeFileIfHead(folder.Path() + "\\none", 8, pictureHead).complete);
 
     // A huge file whose head is refused costs neither its size in memory nor the time to read it.
-    const std::string huge = SparseFile(folder, "huge.bin", "XYZ", 1600LL << 20);
+    const std::string huge = folder.SparseFile("huge.bin", "XYZ", 1600LL << 20);
     const size_t peakBefore = PeakMemory();
     const DWORD start = GetTickCount();
     const HeadedRead read = ReadWholeFileIfHead(huge, 8, pictureHead);

@@ -23,7 +23,9 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      const size_t dot = name.rfind('.');
+      const std::string ending = dot == std::string::npos ? "" : name.substr(dot);
+      if (ending == ".png" || ending == ".jpg" || ending == ".bmp") names.push_back(name);
     }
     closedir(d);
   }
@@ -131,6 +133,15 @@ TEST(ClaimedSize, HeadersOfEveryFormatTheMeasureReads) {
   SetJpegSize(dnlJpeg, 16, 0);
   const Bytes progressive = MakeJpeg(33, 17, JpegKind::Progressive);
   const Bytes jpeg = MakeJpeg(40, 30, JpegKind::Baseline);
+  Bytes strayJpeg = jpeg;
+  strayJpeg.insert(strayJpeg.begin() + 2, {0x12, 0xFF, 0x00, 0x34});  // passed over by the library
+  strayJpeg.insert(strayJpeg.begin() + 2, {0xFF, 0xE3, 0x00, 0x00});  // a segment "of no length"
+  BmpLayout noPlanes;
+  noPlanes.width = 3;
+  noPlanes.height = 2;
+  noPlanes.pixels = Bytes(12 * 2, 0);
+  Bytes planeless = MakeBmp(noPlanes);
+  Set16(planeless, 26, 0);  // the planes, which no decoder looks at
   BmpLayout topDown;
   topDown.width = 7;
   topDown.height = -5;
@@ -158,6 +169,7 @@ TEST(ClaimedSize, HeadersOfEveryFormatTheMeasureReads) {
       {"PNG with a side beyond 2^31 - 1", Png(0x80000000u, 2), false, 0, 0, 0},
       {"JPEG", jpeg, true, 40, 30, 1200},
       {"progressive JPEG", progressive, true, 33, 17, 33 * 17},
+      {"JPEG with stray bytes, a stuffed zero and a segment too short between segments", strayJpeg, true, 40, 30, 1200},
       {"JPEG claiming 60000 x 50000", hugeJpeg, true, 60000, 50000, uint64_t{60000} * 50000},
       {"JPEG wider than the library's 65500", tooWideJpeg, false, 0, 0, 0},
       {"JPEG whose height waits for a DNL marker", dnlJpeg, false, 0, 0, 0},
@@ -167,6 +179,7 @@ TEST(ClaimedSize, HeadersOfEveryFormatTheMeasureReads) {
       {"BMP stored top-down", MakeBmp(topDown), true, 7, 5, 35},
       {"BMP with the OS/2 core header", MakeBmp(core), true, 6, 4, 24},
       {"BMP claiming 40000 x 40000", MakeBmp(huge), true, 40000, 40000, uint64_t{40000} * 40000},
+      {"BMP of no planes", planeless, true, 3, 2, 6},
       {"BMP of no width", MakeBmp(zeroWide), false, 0, 0, 0},
       {"BMP cut inside its header", Cut(MakeBmp(topDown), 20), false, 0, 0, 0},
       // The measure gives the first frame; the decoders hold the logical screen or more.
@@ -202,6 +215,15 @@ TEST(ClaimedSize, HeadersOfEveryFormatTheMeasureReads) {
     EXPECT_EQ(claim.width, c.width);
     EXPECT_EQ(claim.height, c.height);
     EXPECT_EQ(claim.largestPixels, c.largest);
+    // Where the decoders take a picture of one frame, they find the size claimed.
+    const imaging::DecodedPicture picture = imaging::DecodePicture(c.file.data(), c.file.size());
+    const bool single = picture.format == PictureFormat::Bmp || picture.format == PictureFormat::Jpeg ||
+                        picture.format == PictureFormat::Png;
+    if (picture.status == imaging::DecodeStatus::Ok && single) {
+      EXPECT_TRUE(claim.known);
+      EXPECT_EQ(claim.width, picture.width);
+      EXPECT_EQ(claim.height, picture.height);
+    }
   }
 }
 

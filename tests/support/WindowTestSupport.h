@@ -148,6 +148,16 @@ public:
         }
         return full;
     }
+    // A file of the given size whose data the file system never stores: zeros after its head.
+    std::string SparseFile(const std::string& name, const std::string& head, LONGLONG size) const {
+        const std::string path = File(name, head);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = size;
+        EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) << path;
+        CloseHandle(file);
+        return path;
+    }
     std::string Folder(const std::string& name, DWORD attributes = 0) const {
         const std::string full = path_ + "\\" + name;
         EXPECT_TRUE(CreateDirectoryA(full.c_str(), nullptr)) << full;

@@ -46,12 +46,7 @@ TEST(PictureLoads, TellsPicturesFromEverythingElse) {
 
 TEST(PictureLoads, AHugeFileThatIsNoPictureCostsNeitherItsSizeInMemoryNorTime) {
     TempFolder folder("huge");
-    const std::string path = folder.File("backup.bin", "not a picture at all");
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = 1600LL << 20;
-    ASSERT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
+    const std::string path = folder.SparseFile("backup.bin", "not a picture at all", 1600LL << 20);
 
     const size_t peakBefore = PeakMemory();
     const DWORD start = GetTickCount();

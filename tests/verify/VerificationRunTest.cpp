@@ -609,22 +609,12 @@ TEST(FolderFigures, AFolderOfMegabytePicturesClaiming16384SquaredTakesSecondsAnd
     EXPECT_LT(figures.scanMs, 10000);
 }
 
-// A file of the given size whose data the file system never stores: zeros after its head.
-void SparseFile(const TempFolder& folder, const std::string& name, const std::string& head, LONGLONG size) {
-    const std::string path = folder.File(name, head);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-}
-
 // Ten workers used to hold every file they had read, whole, at once.
 TEST(FolderFigures, LargeFilesOnTenWorkersAreHeldAFewAtATime) {
     TempFolder folder("large"), output("large-out");
-    for (int i = 0; i < 8; ++i) SparseFile(folder, "backup" + std::to_string(i) + ".bin", "not a picture", 150LL << 20);
+    for (int i = 0; i < 8; ++i) folder.SparseFile("backup" + std::to_string(i) + ".bin", "not a picture", 150LL << 20);
     // Beyond what the program reads at all, though its head says BMP.
-    for (int i = 0; i < 2; ++i) SparseFile(folder, "huge" + std::to_string(i) + ".bmp", "BM", 3LL << 30);
+    for (int i = 0; i < 2; ++i) folder.SparseFile("huge" + std::to_string(i) + ".bmp", "BM", 3LL << 30);
     const FolderFigures figures = MeasureFolder(folder, "r", output.Path());
     std::printf("8 files of 150 MB and 2 of 3 GB: verified in %d ms, resized in %d ms, peak %d MB, files held %d MB\n",
                 figures.verifyMs, figures.resizeMs, figures.peakMb, figures.heldMb);
