@@ -4,7 +4,7 @@
 #include "common/PathText.h"
 #include "common/TimeText.h"
 #include "concurrency/MessageWaits.h"
-#include "crop/CropView.h"
+#include "crop/view/CropView.h"
 #include "crop/CropViewPage.h"
 #include "crop/LogPanel.h"
 #include "imaging/ImageProbe.h"

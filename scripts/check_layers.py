@@ -32,8 +32,9 @@ def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     faults = []
     for folder in ALLOWED:
-        for path in sorted((root / folder).glob("*")):
-            if path.suffix not in (".h", ".cpp"):
+        for path in sorted((root / folder).rglob("*")):
+            # A file below a folder of the table that is a library of its own is that one's.
+            if path.suffix not in (".h", ".cpp") or folder_of(str(path.parent.relative_to(root))) != folder:
                 continue
             for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
                 match = INCLUDE.match(line)

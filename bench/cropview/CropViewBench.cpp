@@ -12,7 +12,7 @@
 //                                  planned view against its reference
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "crop/CropView.h"
+#include "crop/view/CropView.h"
 #include "crop/CropViewPage.h"
 #include "crop/SourceList.h"
 #include "ui/MessageBoxSeam.h"

@@ -15,8 +15,8 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "common/FileBytes.h"
-#include "crop/DirectResize.h"
-#include "crop/ResamplePicture.h"
+#include "crop/resize/DirectResize.h"
+#include "crop/resize/ResamplePicture.h"
 #include "crop/SourceList.h"
 #include "imaging/ImageProbe.h"
 

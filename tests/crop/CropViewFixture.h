@@ -3,7 +3,7 @@
 // recorded, OLE on the thread as the program has it, and helpers that read the view's pixels.
 #include "CropPageFixture.h"
 
-#include "crop/CropView.h"
+#include "crop/view/CropView.h"
 #include "crop/CropViewPage.h"
 #include "ui/MessageBoxSeam.h"
 

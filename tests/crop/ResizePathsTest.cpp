@@ -1,9 +1,9 @@
 // The run's direct road against the resample chain it replaces: byte for byte the same file
 // images, for every kind of picture, in fixed and both proportional modes, enlarging and
 // shrinking; and the target-size table.
-#include "crop/DirectResize.h"
-#include "crop/ResamplePicture.h"
-#include "crop/ResizeTarget.h"
+#include "crop/resize/DirectResize.h"
+#include "crop/resize/ResamplePicture.h"
+#include "crop/resize/ResizeTarget.h"
 #include "imaging/ImageProbe.h"
 
 #include "ResizePictures.h"

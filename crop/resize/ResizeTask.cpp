@@ -1,12 +1,12 @@
-#include "crop/ResizeTask.h"
+#include "crop/resize/ResizeTask.h"
 
 #include "common/FileBytes.h"
 #include "common/TimeText.h"
 #include "concurrency/ParallelPieces.h"
 #include "concurrency/ProcessObjects.h"
-#include "crop/DirectResize.h"
-#include "crop/ResizeReports.h"
-#include "crop/ResizeSettingsBoard.h"
+#include "crop/resize/DirectResize.h"
+#include "crop/resize/ResizeReports.h"
+#include "crop/resize/ResizeSettingsBoard.h"
 #include "imaging/ImageProbe.h"
 #include "imaging/WorkerFileRead.h"
 

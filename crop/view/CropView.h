@@ -12,7 +12,7 @@
 // A drawn picture is never made: painting and RenderRegion resample straight from the sprite's
 // picture (crop/SpritePicture.h) into the rectangle asked for, so their cost and memory follow
 // the view's size, not the picture's. Painting is double-buffered.
-#include "crop/SpritePicture.h"
+#include "crop/view/SpritePicture.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "crop/DirectResize.h"
+#include "crop/resize/DirectResize.h"
 
-#include "crop/OverWhite.h"
-#include "crop/ResizeTarget.h"
+#include "crop/resize/OverWhite.h"
+#include "crop/resize/ResizeTarget.h"
 #include "imaging/decode/PictureDecoder.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "crop/SpritePicture.h"
+#include "crop/view/SpritePicture.h"
 
 #include <algorithm>
 #include <cmath>

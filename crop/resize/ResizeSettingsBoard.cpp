@@ -1,4 +1,4 @@
-#include "crop/ResizeSettingsBoard.h"
+#include "crop/resize/ResizeSettingsBoard.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "crop/FileDropTarget.h"
+#include "crop/view/FileDropTarget.h"
 
 #include <ole2.h>
 

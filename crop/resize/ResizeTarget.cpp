@@ -1,4 +1,4 @@
-#include "crop/ResizeTarget.h"
+#include "crop/resize/ResizeTarget.h"
 
 #include <cmath>
 

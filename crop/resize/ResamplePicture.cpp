@@ -1,6 +1,6 @@
-#include "crop/ResamplePicture.h"
+#include "crop/resize/ResamplePicture.h"
 
-#include "crop/OverWhite.h"
+#include "crop/resize/OverWhite.h"
 #include "imaging/PixelGrid.h"
 #include "imaging/decode/PictureDecoder.h"
 

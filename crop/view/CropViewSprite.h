@@ -1,7 +1,7 @@
 #pragma once
 // One sprite of the crop view and the rules of its geometry; shared by the view's operations and
 // its drawing.
-#include "crop/CropView.h"
+#include "crop/view/CropView.h"
 
 #include <windows.h>
 

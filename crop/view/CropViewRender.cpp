@@ -1,8 +1,8 @@
 // The crop view's drawing: background, then each visible sprite resampled straight from its
 // picture into the rectangle asked for; and the BMP file image of a rectangle.
-#include "crop/CropView.h"
+#include "crop/view/CropView.h"
 
-#include "crop/CropViewSprite.h"
+#include "crop/view/CropViewSprite.h"
 
 #include <algorithm>
 #include <cmath>

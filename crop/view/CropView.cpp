@@ -1,7 +1,7 @@
-#include "crop/CropView.h"
+#include "crop/view/CropView.h"
 
-#include "crop/CropViewSprite.h"
-#include "crop/CropViewWheel.h"
+#include "crop/view/CropViewSprite.h"
+#include "crop/view/CropViewWheel.h"
 
 #include <ole2.h>
 #include <windowsx.h>

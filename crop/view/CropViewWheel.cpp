@@ -1,4 +1,4 @@
-#include "crop/CropViewWheel.h"
+#include "crop/view/CropViewWheel.h"
 
 #include <windowsx.h>
 

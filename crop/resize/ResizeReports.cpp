@@ -1,4 +1,4 @@
-#include "crop/ResizeReports.h"
+#include "crop/resize/ResizeReports.h"
 
 #include "crop/LogPanel.h"
 #include "crop/SourceList.h"

@@ -5,7 +5,7 @@
 // controls); any thread reads. A lock private to the board keeps each read whole; nobody waits for
 // anything while holding it. The board lives for the whole process, so a task cut short by the
 // window's close still reads live memory.
-#include "crop/ResizeTarget.h"
+#include "crop/resize/ResizeTarget.h"
 
 #include <string>
 
