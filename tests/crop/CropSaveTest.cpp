@@ -299,7 +299,7 @@ TEST_F(CropSaveTest, ASourceThatWillNotGoIsGivenUpWhileTheWindowKeepsAnswering) 
         SetStorage(storage.Path());
         TickDeletion(true);
         // Another thread asks the window a question every 50 ms meanwhile.
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop{false}, stopped{false};
         std::atomic<DWORD> slowest{0};
         std::thread asker([&] {
             while (!stop) {
@@ -308,11 +308,17 @@ TEST_F(CropSaveTest, ASourceThatWillNotGoIsGivenUpWhileTheWindowKeepsAnswering) 
                 slowest = std::max<DWORD>(slowest, GetTickCount() - start);
                 Sleep(50);
             }
+            stopped = true;
         });
         const DWORD start = GetTickCount();
         Save();
         const DWORD took = GetTickCount() - start;
         stop = true;
+        // A question asked as the save returned is answered here, not left waiting on the join.
+        while (!stopped) {
+            Pump();
+            Sleep(1);
+        }
         asker.join();
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         EXPECT_EQ(Said(), "文件删除失败");
