@@ -3,7 +3,6 @@
 #include "app/MainWindow.h"
 #include "concurrency/MessageWaits.h"
 #include "imaging/ImageProbe.h"
-#include "verify/FolderScan.h"
 
 #include <ole2.h>
 
@@ -13,8 +12,6 @@ void ReleaseGlobals() {
     // A worker cut short by the close may still be inside a probe: then GDI+ stays started and
     // the end of the process takes it.
     if (ReleaseProcessObjects()) ShutDownImageProbes();
-    scanFolder.clear();
-    scanFolder.shrink_to_fit();
 }
 
 int RunMessageLoop() {

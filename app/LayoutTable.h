@@ -1,5 +1,7 @@
 #pragma once
+#include "crop/CropControls.h"
 #include "ui/ControlIds.h"
+#include "verify/VerifyControls.h"
 
 #include <cstddef>
 

@@ -1,13 +1,11 @@
 #include "app/MainWindow.h"
 
-#include "app/PageWiring.h"
+#include "app/ControlKinds.h"
 #include "common/ProgramFolder.h"
 #include "concurrency/MessageWaits.h"
 #include "concurrency/ProcessObjects.h"
-#include "crop/CropView.h"
-#include "crop/CropViewPage.h"
+#include "crop/view/CropView.h"
 #include "ui/Controls.h"
-#include "verify/FolderScan.h"
 #include "verify/RecordGrid.h"
 
 #include <commctrl.h>
@@ -16,12 +14,6 @@
 
 namespace {
 MainWindow* g_current = nullptr;
-
-struct ListColumn {
-    const char* header;
-    int width;
-};
-const ListColumn kSourceListColumns[] = {{"序号", 40}, {"图片路径", 300}, {"名称", 86}, {"分辨率", 82}, {"状态", 65}};
 
 void RegisterClassesOnce(HINSTANCE instance) {
     static bool registered = false;
@@ -34,8 +26,11 @@ void RegisterClassesOnce(HINSTANCE instance) {
     RegisterCropViewClass(instance);
 }
 
-bool IsContainer(ControlKind kind) {
-    return kind == ControlKind::TabControl || kind == ControlKind::GroupBox || kind == ControlKind::PictureBox;
+// A row that reaches above its container's top edge would be cut by it: it is made in the
+// container's parent instead, at the same place on screen, and drawn whole.
+const LayoutRow* Outgrown(const LayoutRow& row) {
+    if (row.y >= 0 || row.parent == kMainWindowId) return nullptr;
+    return FindLayoutRow(row.parent);
 }
 
 bool PreTranslateForMainWindow(MSG* message) {
@@ -76,9 +71,8 @@ MainWindow* MainWindow::Create(HINSTANCE instance, int showCommand) {
     g_current = window;
     SetMessagePreTranslator(&PreTranslateForMainWindow);
     window->CreateControls();
-    window->CreateMenus();
+    window->CreatePages();
     window->InitMainWindow();
-    WirePages(*window);
     ShowWindow(hwnd, showCommand);
     UpdateWindow(hwnd);
     return window;
@@ -86,16 +80,8 @@ MainWindow* MainWindow::Create(HINSTANCE instance, int showCommand) {
 
 HWND MainWindow::Control(ControlId id) const {
     if (id == kMainWindowId) return hwnd_;
-    if (id < 选择夹1 || id >= kControlIdEnd) return nullptr;
-    return controls_[id - 选择夹1];
-}
-
-void MainWindow::SetCommandHandler(int id, std::function<void()> handler) { commandHandlers_[id] = std::move(handler); }
-
-void MainWindow::SetChangeHandler(int id, std::function<void()> handler) { changeHandlers_[id] = std::move(handler); }
-
-void MainWindow::SetNotifyHandler(ControlId id, std::function<LRESULT(const NMHDR&)> handler) {
-    notifyHandlers_[id] = std::move(handler);
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
 }
 
 LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -146,99 +132,29 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND MainWindow::CreateControl(const LayoutRow& row) {
-    HWND parent = Control(row.parent);
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-    DWORD exStyle = 0;
-    const char* className = "STATIC";
-    switch (row.kind) {
-    case ControlKind::TabControl:
-        className = WC_TABCONTROLA;
-        style |= WS_CLIPCHILDREN | WS_TABSTOP;
-        exStyle |= WS_EX_CONTROLPARENT;
-        break;
-    case ControlKind::GroupBox:
-        className = "BUTTON";
-        style |= BS_GROUPBOX | WS_CLIPCHILDREN;
-        exStyle |= WS_EX_CONTROLPARENT;
-        break;
-    case ControlKind::PictureBox:
-        className = kPictureBoxClass;
-        style |= WS_CLIPCHILDREN;
-        exStyle |= WS_EX_CONTROLPARENT;
-        break;
-    case ControlKind::DrawingPanel:
-        className = kDrawingPanelClass;
-        break;
-    case ControlKind::Label:
-        className = kLabelClass;
-        break;
-    case ControlKind::TransparentLabel:
-        className = kTransparentLabelClass;
-        exStyle |= WS_EX_TRANSPARENT;
-        break;
-    case ControlKind::Edit:
-    case ControlKind::NumericEdit:
-        className = "EDIT";
-        style |= WS_TABSTOP | ES_AUTOHSCROLL;
-        exStyle |= WS_EX_CLIENTEDGE;
-        break;
-    case ControlKind::ReadOnlyEdit:
-        className = "EDIT";
-        style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY;
-        exStyle |= WS_EX_CLIENTEDGE;
-        break;
-    case ControlKind::PushButton:
-        className = "BUTTON";
-        style |= WS_TABSTOP | BS_PUSHBUTTON;
-        break;
-    case ControlKind::OwnerDrawButton:
-        className = "BUTTON";
-        style |= WS_TABSTOP | BS_OWNERDRAW;
-        break;
-    case ControlKind::CheckBox:
-        className = "BUTTON";
-        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-        break;
-    case ControlKind::RadioButton:
-        className = "BUTTON";
-        style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
-        if (row.id == 单选框_宽度) style |= WS_GROUP;
-        break;
-    case ControlKind::RecordGrid:
-        className = kRecordGridClass;
-        style |= WS_TABSTOP | WS_BORDER;
-        break;
-    case ControlKind::ListView:
-        className = WC_LISTVIEWA;
-        style |= WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL;
-        exStyle |= WS_EX_CLIENTEDGE;
-        break;
-    case ControlKind::ListBox:
-        className = "LISTBOX";
-        style |= WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
-        exStyle |= WS_EX_CLIENTEDGE;
-        break;
-    case ControlKind::SpriteCanvas:
-        className = kCropViewClass;
-        break;
-    case ControlKind::SpriteTemplate:
-        className = kSpriteTemplateClass;
-        break;
-    case ControlKind::ShapeBox:
-        className = kShapeBoxClass;
-        break;
+    const ControlKindRow& kind = KindRow(row.kind);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style;
+    // The first radio button of the group starts it.
+    if (row.id == 单选框_宽度) style |= WS_GROUP;
+    ControlId parent = row.parent;
+    int x = row.x, y = row.y;
+    if (const LayoutRow* container = Outgrown(row)) {
+        parent = container->parent;
+        x += container->x;
+        y += container->y;
     }
     // The sprite template only carries settings; a page's controls appear with their page.
     const bool visible = row.kind != ControlKind::SpriteTemplate &&
-                         (row.page == TabPage::None || row.page == TabPage::Verify || row.parent != 选择夹1);
+                         (row.page == TabPage::None || row.page == TabPage::Verify || parent != 选择夹1);
     if (visible) style |= WS_VISIBLE;
 
-    HWND control = CreateWindowExA(exStyle, className, row.text, style, row.x, row.y, row.width, row.height, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance_, nullptr);
+    HWND control = CreateWindowExA(kind.exStyle, kind.className, row.text, style, x, y, row.width, row.height,
+                                   Control(parent), reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance_,
+                                   nullptr);
     if (control == nullptr) return nullptr;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (row.kind == ControlKind::NumericEdit) MakeNumericInput(control);
-    if (IsContainer(row.kind) && row.kind != ControlKind::PictureBox) ForwardChildNotifications(control);
+    if (kind.forwardsNotifications) ForwardChildNotifications(control);
     return control;
 }
 
@@ -251,7 +167,7 @@ void MainWindow::CreateControls() {
 
     for (size_t i = 0; i < LayoutRowCount(); ++i) {
         const LayoutRow& row = LayoutRows()[i];
-        controls_[row.id - 选择夹1] = CreateControl(row);
+        controls_[row.id] = CreateControl(row);
     }
 
     HWND tabs = Control(选择夹1);
@@ -262,41 +178,32 @@ void MainWindow::CreateControls() {
     item.pszText = const_cast<char*>("裁剪图片");
     SendMessageA(tabs, TCM_INSERTITEMA, 1, reinterpret_cast<LPARAM>(&item));
 
-    HWND list = Control(超级列表框1);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    for (int i = 0; i < static_cast<int>(sizeof kSourceListColumns / sizeof kSourceListColumns[0]); ++i) {
-        LVCOLUMNA column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<char*>(kSourceListColumns[i].header);
-        column.cx = kSourceListColumns[i].width;
-        column.iSubItem = i;
-        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    }
-
     // Later rows of the layout lie above earlier ones; the page backgrounds lie below all.
     for (size_t i = 0; i < LayoutRowCount(); ++i) {
         SetWindowPos(Control(LayoutRows()[i].id), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
-    for (ControlId background : {图片框_背景1, 图片框_背景2}) {
+    for (ControlId background : {ControlId{图片框_背景1}, ControlId{图片框_背景2}}) {
         SetWindowPos(Control(background), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
 
-void MainWindow::CreateMenus() {
-    parameterMenu_ = CreatePopupMenu();
-    AppendMenuA(parameterMenu_, MF_STRING, 菜单_导出超分辨率图片, "导出超分辨率图片");
-    AppendMenuA(parameterMenu_, MF_STRING, 菜单_导出失败名单, "导出失败名单");
-    cropMenu_ = CreatePopupMenu();
-    AppendMenuA(cropMenu_, MF_STRING, 菜单_删除选中, "删除选中");
-    AppendMenuA(cropMenu_, MF_STRING, 菜单_删除全部, "删除全部");
+void MainWindow::CreatePages() {
+    cropPage_ = std::make_unique<CropPage>(*this);
+    CropPage* crop = cropPage_.get();
+    SourceListHandOver cropList;
+    cropList.deleteAllRows = [crop] { crop->DeleteAllRows(); };
+    cropList.appendRow = [crop](const std::string& path, const std::string& name, const std::string& resolution) {
+        crop->AppendSourceRow(path, name, resolution);
+    };
+    verifyPage_ = std::make_unique<VerifyPage>(*this, std::move(cropList));
 }
 
 void MainWindow::InitMainWindow() {
     SendMessageA(Control(选择框_现在分辨率), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(Control(单选框_宽度), BM_SETCHECK, BST_CHECKED, 0);
     SetWindowTextA(Control(编辑框_路径), ProgramFolder().c_str());
-    ResetRecordGrid(*this);
-    SetUpCropView(*this);
+    verifyPage_->ResetRecordGrid();
+    cropPage_->SetUpCropView();
 }
 
 void MainWindow::SelectPage(TabPage page) {
@@ -307,7 +214,8 @@ void MainWindow::SelectPage(TabPage page) {
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < LayoutRowCount(); ++i) {
             const LayoutRow& row = LayoutRows()[i];
-            if (row.parent != 选择夹1 || row.page == TabPage::None) continue;
+            const LayoutRow* container = Outgrown(row);
+            if ((container ? container->parent : row.parent) != 选择夹1 || row.page == TabPage::None) continue;
             const bool show = row.page == page;
             if (show == (pass == 1)) ShowWindow(Control(row.id), show ? SW_SHOWNA : SW_HIDE);
         }
@@ -330,14 +238,9 @@ LRESULT MainWindow::RunHandler(const std::function<LRESULT()>& handler) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
-    const auto& handlers = code == EN_CHANGE ? changeHandlers_ : commandHandlers_;
     if (code != EN_CHANGE && code != BN_CLICKED) return;  // menu commands arrive with code 0, as BN_CLICKED is
-    auto found = handlers.find(id);
-    if (found == handlers.end() || !found->second) return;
-    // A copy: the handler may register handlers itself, which could move the one running.
-    const std::function<void()> handler = found->second;
-    RunHandler([&handler]() -> LRESULT {
-        handler();
+    RunHandler([this, id, code]() -> LRESULT {
+        if (!verifyPage_->OnCommand(id, code)) cropPage_->OnCommand(id, code);
         return 0;
     });
 }
@@ -346,14 +249,12 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == Control(选择夹1) && header.code == TCN_SELCHANGE) {
         const LRESULT index = SendMessageA(header.hwndFrom, TCM_GETCURSEL, 0, 0);
         SelectPage(index == 1 ? TabPage::Crop : TabPage::Verify);
-    }
-    // A control's own children (a list view's header) may share its id: the window must match too.
-    auto found = notifyHandlers_.find(static_cast<int>(header.idFrom));
-    if (found == notifyHandlers_.end() || !found->second ||
-        header.hwndFrom != Control(static_cast<ControlId>(header.idFrom)))
         return 0;
-    const std::function<LRESULT(const NMHDR&)> handler = found->second;
-    return RunHandler([&handler, &header] { return handler(header); });
+    }
+    return RunHandler([this, &header]() -> LRESULT {
+        if (const std::optional<LRESULT> result = verifyPage_->OnNotify(header)) return *result;
+        return cropPage_->OnNotify(header).value_or(0);
+    });
 }
 
 void MainWindow::OnClose() {
@@ -366,9 +267,7 @@ void MainWindow::OnClose() {
 
 void MainWindow::OnDestroy() {
     destroying_ = true;
-    RemoveCropViewSprite(*this);
-    if (parameterMenu_) DestroyMenu(parameterMenu_);
-    if (cropMenu_) DestroyMenu(cropMenu_);
-    parameterMenu_ = cropMenu_ = nullptr;
+    if (verifyPage_) verifyPage_->OnWindowDestroyed();
+    if (cropPage_) cropPage_->OnWindowDestroyed();
     PostQuitMessage(0);
 }

@@ -24,7 +24,7 @@ private:
 
 bool IsEnumeratedEntryTaken(unsigned long attributes) { return (attributes & kTakenAttributes) != 0; }
 
-std::string ForEachFolderFile(std::string folder, const FolderFileVisitor& visit) {
+std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& visit) {
     if (!EndsWithBackslash(folder)) folder += '\\';
     WIN32_FIND_DATAA entry;
     SearchHandle search(FindFirstFileA((folder + "*.*").c_str(), &entry));

@@ -13,8 +13,9 @@
 using FolderFileVisitor = std::function<void(const std::string& folder, const std::string& name)>;
 
 // Calls visit(folder ending in "\", name) for every such file, in the file system's order. A folder
-// without its trailing backslash gets one first; the result is returned.
-std::string ForEachFolderFile(std::string folder, const FolderFileVisitor& visit);
+// without its trailing backslash gets one first; the result is returned. The verification page's
+// ScanFolder and the crop page's ForEachFileInFolder are this one function.
+std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& visit);
 
 // Whether the enumeration takes an entry with these attributes at all.
 bool IsEnumeratedEntryTaken(unsigned long attributes);

@@ -23,3 +23,11 @@ inline size_t AfterLastBackslash(const std::string& text) {
 inline bool EndsWithBackslash(const std::string& text) {
     return !text.empty() && AfterLastBackslash(text) == text.size();
 }
+
+// A file name's part before its first ".": the whole name without one, empty when it begins with
+// one. "." is never the second byte of a GBK character, so a byte search is exact.
+inline std::string FirstNamePart(const std::string& name) { return name.substr(0, name.find('.')); }
+
+// Whether two paths name the same file, as Windows takes them: case-insensitive, GBK-aware, after
+// resolving "..", "." and short names, or the same file on disk when both can be opened.
+bool SamePath(const std::string& a, const std::string& b);

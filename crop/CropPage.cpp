@@ -1,30 +1,96 @@
 #include "crop/CropPage.h"
 
-#include "crop/BatchResize.h"
-#include "crop/CropSave.h"
-#include "crop/CropViewPage.h"
-#include "crop/SourceList.h"
+#include "crop/resize/ResizeSettingsBoard.h"
+#include "crop/view/CropView.h"
 #include "ui/PageHost.h"
 
 #include <commctrl.h>
 
-void WireCropPage(PageHost& host) {
-    PageHost* h = &host;
-    host.SetCommandHandler(按钮_选择图片路径, [h] { ChooseSourceFolder(*h); });
-    host.SetCommandHandler(按钮_单文件选择, [h] { AddSingleFile(*h); });
-    host.SetCommandHandler(按钮_清除标识, [h] { ClearStatusMarks(*h); });
-    host.SetCommandHandler(菜单_删除选中, [h] { DeleteSelectedRow(*h); });
-    host.SetCommandHandler(菜单_删除全部, [h] { DeleteAllRows(*h); });
-    host.SetNotifyHandler(超级列表框1, [h](const NMHDR& header) -> LRESULT {
-        if (header.code == NM_RCLICK) ShowListMenu(*h);
+namespace {
+struct ListColumn {
+    const char* header;
+    int width;
+};
+const ListColumn kSourceListColumns[SourceImageRow::kColumnCount] = {
+    {"序号", 40}, {"图片路径", 300}, {"名称", 86}, {"分辨率", 82}, {"状态", 65}};
+}  // namespace
+
+CropPage::CropPage(PageHost& host)
+    : host_(host),
+      list_(host.Control(超级列表框1)),
+      log_(host.Control(列表框_日志)),
+      sourceFolderEdit_(host.Control(编辑框_裁剪文件路径)),
+      cropPanel_(host.Control(画板_裁剪图)),
+      viewWindow_(host.Control(动画框1)),
+      nameEdit_(host.Control(编辑框_裁剪名)),
+      sourcePathEdit_(host.Control(编辑框_裁剪图片原路径)),
+      storageEdit_(host.Control(编辑框_裁剪图片存放路径)),
+      deleteCheck_(host.Control(选择框_删除原路径图片)),
+      widthEdit_(host.Control(编辑框_修改宽度)),
+      heightEdit_(host.Control(编辑框_修改高度)),
+      byWidthRadio_(host.Control(单选框_宽度)),
+      byHeightRadio_(host.Control(单选框_高度)),
+      proportionalCheck_(host.Control(选择框_按比例)),
+      resizeThreadsEdit_(host.Control(编辑框_修改分辨率线程)),
+      resizeFolderEdit_(host.Control(编辑框_修改存储路径)),
+      resizeButton_(host.Control(按钮_批量修改分辨率)),
+      view_(CropView::FromWindow(viewWindow_)),
+      cropMenu_({{菜单_删除选中, "删除选中"}, {菜单_删除全部, "删除全部"}}),
+      resizeSettings_(std::make_shared<ResizeSettingsBoard>()) {
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    for (int i = 0; i < SourceImageRow::kColumnCount; ++i) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(kSourceListColumns[i].header);
+        column.cx = kSourceListColumns[i].width;
+        column.iSubItem = i;
+        SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+CropPage::~CropPage() = default;
+
+bool CropPage::OnCommand(int id, int code) {
+    const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
+    switch (id) {
+    case 按钮_选择图片路径: if (clicked) ChooseSourceFolder(); return true;
+    case 按钮_单文件选择: if (clicked) AddSingleFile(); return true;
+    case 按钮_清除标识: if (clicked) ClearStatusMarks(); return true;
+    case 菜单_删除选中: DeleteSelectedRow(); return true;
+    case 菜单_删除全部: DeleteAllRows(); return true;
+    case 超级按钮_放大: if (clicked) ZoomIn(); return true;
+    case 超级按钮_缩小: if (clicked) ZoomOut(); return true;
+    case 超级按钮_旋转: if (clicked) RotateQuarterTurn(); return true;
+    case 按钮_存放路径: if (clicked) ChooseCropFolder(); return true;
+    case 按钮_裁剪图片: if (clicked) SaveCrop(); return true;
+    case 选择框_按比例:
+        if (!clicked) return true;
+        ToggleProportional();
+        PublishResizeSettings();
+        return true;
+    case 单选框_宽度:
+    case 单选框_高度: if (clicked) PublishResizeSettings(); return true;
+    case 编辑框_修改宽度:
+    case 编辑框_修改高度:
+    case 编辑框_修改存储路径: if (changed) PublishResizeSettings(); return true;
+    case 按钮_选择分辨率修改路径: if (clicked) ChooseResizeFolder(); return true;
+    case 按钮_批量修改分辨率: if (clicked) StartBatchResize(); return true;
+    }
+    return false;
+}
+
+std::optional<LRESULT> CropPage::OnNotify(const NMHDR& header) {
+    // A control's own children (the list view's header) may share its id: the window must match.
+    if (header.hwndFrom == list_) {
+        if (header.code == NM_RCLICK) ShowListMenu();
         // The list view sends its click after it has moved the selection.
-        if (header.code == NM_CLICK) OpenSelectedInCropView(*h);
+        if (header.code == NM_CLICK) OpenSelectedInCropView();
         return 0;
-    });
-    host.SetCommandHandler(超级按钮_放大, [h] { ZoomIn(*h); });
-    host.SetCommandHandler(超级按钮_缩小, [h] { ZoomOut(*h); });
-    host.SetCommandHandler(超级按钮_旋转, [h] { RotateQuarterTurn(*h); });
-    host.SetNotifyHandler(动画框1, [h](const NMHDR& header) { return OnCropViewNotice(*h, header); });
-    WireCropSave(host);
-    WireBatchResize(host);
+    }
+    if (header.hwndFrom == viewWindow_) return OnCropViewNotice(header);
+    return std::nullopt;
+}
+
+void CropPage::OnWindowDestroyed() {
+    if (view_ != nullptr) view_->RemoveSprite(viewState_.spriteId);
 }

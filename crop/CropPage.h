@@ -1,7 +1,137 @@
 #pragma once
+// The page "裁剪图片": its controls, its state and its handlers, named as the page's parts name
+// them. One class over one file per topic:
+//   CropPage.cpp        the controls' events to their handlers
+//   CropPageList.cpp    the source list 超级列表框1: the folder, a single file, its menu "裁剪", marks
+//   CropPageView.cpp    the crop view 动画框1: loading, zooming, turning, dragging, dropping
+//   CropPageSave.cpp    "存放路径" and "裁剪图片"
+//   CropPageResize.cpp  the group "批量修改分辨率" (its run and tasks: crop/resize/)
+// The view control itself is crop/view/, the list's cells crop/SourceList.h.
+//
+// Threads: everything here runs on the window thread; the loops and the run dispatch messages,
+// so other handlers may run inside them. The batch resize's tasks touch what the run hands them
+// (crop/resize/ResizeTask.h) and the settings board, which they hold a share of; never the page.
+#include "crop/CropControls.h"
+#include "crop/SourceList.h"
+#include "ui/Page.h"
+#include "ui/PopupMenu.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CropView;
 class PageHost;
+class ResizeSettingsBoard;
+class SpritePicture;
 
-// Routes the events of the page "裁剪图片" to their handlers: the source list's buttons, its menu
-// "裁剪", its clicks, and the crop view's buttons and notices.
-void WireCropPage(PageHost& host);
+// The crop view's variables.
+struct CropViewState {
+    int32_t spriteId = 0;
+    bool dragging = false;
+    int32_t dragMouseX = 0, dragMouseY = 0;
+    int32_t dragSpriteX = 0, dragSpriteY = 0;
+    int32_t zoomPermille = 1000;
+    int32_t angleDegrees = 90;
+    // The file whose decoded picture the view shows, as a row click loaded it; empty for the
+    // placeholder, a file that did not decode and any drop. The save deletes only this file.
+    std::string shownPath;
+};
+
+// The crop view's first picture: the white 819 x 460 JPEG the program carries.
+std::string CropViewPlaceholderBytes();
+
+class CropPage final : public Page {
+public:
+    explicit CropPage(PageHost& host);
+    ~CropPage() override;
+    CropPage(const CropPage&) = delete;
+    CropPage& operator=(const CropPage&) = delete;
+
+    bool OnCommand(int id, int code) override;
+    std::optional<LRESULT> OnNotify(const NMHDR& header) override;
+    // Removes the view's sprite.
+    void OnWindowDestroyed() override;
+
+    // Source list. Appends a row (状态 empty) after dispatching pending messages; gives its index,
+    // or -1 when the window is closing.
+    int AppendSourceRow(const std::string& path, const std::string& name, const std::string& resolution);
+    // Click on "选择图片路径": empties the list and lists every file of the chosen folder.
+    void ChooseSourceFolder();
+    // Appends a row for a scanned file with its resolution; dispatches nothing.
+    void AddScannedFile(const std::string& folder, const std::string& name);
+    // Click on "单个处理": appends one chosen picture to the list.
+    void AddSingleFile();
+    // Right click on the list: the menu "裁剪" at the cursor, "删除选中" grey without a selection.
+    void ShowListMenu();
+    void DeleteSelectedRow();
+    void DeleteAllRows();
+    // Click on "清除标识": every 状态 becomes empty, dispatching messages between rows; a close
+    // meanwhile ends it.
+    void ClearStatusMarks();
+
+    // Crop view. Once the main window exists: the sprite with the placeholder, turned by 90, and
+    // the drop target.
+    void SetUpCropView();
+    // Left click on 超级列表框1: the selected row's picture into 画板_裁剪图 and the view.
+    void OpenSelectedInCropView();
+    void LoadPictureIntoCropView(const std::string& path, const std::string& name);
+    void ResetZoom();
+    void ResetAngle();
+    void ZoomIn();
+    void ZoomOut();
+    // One step in the wheel's direction per event, whatever the distance.
+    void ZoomByWheel(int distance);
+    void RotateQuarterTurn();
+    void BeginDrag(int x, int y);
+    void DragTo(int x, int y);
+    void EndDrag(int x, int y);
+    // The dropped-file text: one path, or every path followed by CR LF.
+    void LoadDroppedFile(const std::string& text);
+    const CropViewState& ViewState() const { return viewState_; }
+
+    // Save. Click on "存放路径": the folder browser; a chosen folder replaces the storage folder.
+    void ChooseCropFolder();
+    // Click on "裁剪图片": what the view shows into the storage folder, the source deleted when
+    // that was asked for and is safe. The user never loses a picture here: the crop is written to
+    // a temporary file and moved over its target only when complete, a failed write stops before
+    // anything is deleted, the source is deleted only when the view shows the picture decoded
+    // from it, and a crop is never written over its own source unless that source was to be
+    // deleted anyway.
+    void SaveCrop();
+
+    // Batch resize. Click on "按比例": in proportional mode only the given side can be typed and
+    // the choice of side is fixed; otherwise everything is open.
+    void ToggleProportional();
+    // Click on "▲": the folder browser titled "选择目标目录"; a chosen folder becomes the output
+    // folder, a cancelled one changes nothing.
+    void ChooseResizeFolder();
+    // Click on "修改分辨率": resizes every row whose 状态 is empty into the output folder. Ignored
+    // while any long run is under way, this one included.
+    void StartBatchResize();
+
+    HMENU CropMenu() const { return cropMenu_.Handle(); }
+
+private:
+    LRESULT OnCropViewNotice(const NMHDR& header);
+    // The view's picture let go before a new one is read, so the two never take memory together.
+    void ReleasePicture();
+    void PlaceLoadedPicture(const std::string& path, const std::string& name, SpritePicture picture);
+    void DrawOnCropPanel(const SpritePicture& picture);
+    void ApplyZoom();
+    void Log(const char* text);
+    // Tasks read the group as it stands when each one starts: the board follows every change.
+    void PublishResizeSettings();
+
+    PageHost& host_;
+    // The page's controls, looked up once.
+    const HWND list_, log_, sourceFolderEdit_, cropPanel_, viewWindow_;
+    const HWND nameEdit_, sourcePathEdit_, storageEdit_, deleteCheck_;
+    const HWND widthEdit_, heightEdit_, byWidthRadio_, byHeightRadio_, proportionalCheck_;
+    const HWND resizeThreadsEdit_, resizeFolderEdit_, resizeButton_;
+    CropView* const view_;
+    PopupMenu cropMenu_;
+    CropViewState viewState_;
+    // The group's settings for the tasks; each run's tasks hold a share of it.
+    const std::shared_ptr<ResizeSettingsBoard> resizeSettings_;
+};

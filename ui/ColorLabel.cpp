@@ -89,3 +89,8 @@ void SetLabelTextColor(HWND label, COLORREF color) {
 COLORREF GetLabelTextColor(HWND label) {
     return static_cast<COLORREF>(GetWindowLongPtrA(label, kColorSlot));
 }
+
+void SetColoredText(HWND label, const std::string& text, COLORREF color) {
+    SetWindowTextA(label, text.c_str());
+    SetLabelTextColor(label, color);
+}

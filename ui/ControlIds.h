@@ -1,90 +1,13 @@
 #pragma once
 
-// Identifiers of the main window's controls, named as the controls are. The order follows the
-// layout tables; the value is also the control's window ID.
-enum ControlId : int {
-    选择夹1 = 1000,
-    分组框3,
-    画板_裁剪图,
-    // Page "校验图片"
-    图片框_背景1,
-    标签4,
-    编辑框_路径,
-    按钮_选择,
-    标签1,
-    编辑框_记录数量,
-    标签11,
-    标签_任务状态,
-    高级表格1,
-    分组框1,
-    标签3,
-    编辑框_线程数量,
-    选择框_现在分辨率,
-    标签5,
-    编辑框1,
-    标签6,
-    编辑框2,
-    按钮_清除验证,
-    按钮_验证图片,
-    标签_验证结果,
-    分组框2,
-    标签2,
-    编辑框_序号,
-    画板1,
-    标签_标识,
-    标签_分辨率,
-    // Page "裁剪图片"
-    图片框_背景2,
-    按钮_清除标识,
-    分组框4,
-    标签12,
-    编辑框_修改宽度,
-    标签13,
-    编辑框_修改高度,
-    单选框_宽度,
-    单选框_高度,
-    选择框_按比例,
-    标签14,
-    编辑框_修改分辨率线程,
-    标签8,
-    编辑框_修改存储路径,
-    按钮_选择分辨率修改路径,
-    按钮_批量修改分辨率,
-    按钮_存放路径,
-    编辑框_裁剪图片存放路径,
-    选择框_删除原路径图片,
-    标签7,
-    编辑框_裁剪文件路径,
-    按钮_选择图片路径,
-    按钮_单文件选择,
-    超级列表框1,
-    列表框_日志,
-    分组框_裁剪,
-    动画框1,
-    动画物体1,
-    外形框2,
-    外形框1,
-    外形框3,
-    外形框4,
-    透明标签1,
-    超级按钮_放大,
-    超级按钮_缩小,
-    超级按钮_旋转,
-    标签9,
-    编辑框_裁剪名,
-    标签10,
-    编辑框_裁剪图片原路径,
-    按钮_裁剪图片,
-    kControlIdEnd,
-    kMainWindowId = 0,
-};
+// A control's window ID, which is also its number in the layout. The pages declare their own
+// controls' IDs, each page in a range of its own (verify/VerifyControls.h, crop/CropControls.h);
+// the IDs here are the ones the window itself holds.
+using ControlId = int;
 
-// Commands of the two pop-up menus.
-enum MenuCommandId : int {
-    菜单_导出超分辨率图片 = 2000,
-    菜单_导出失败名单,
-    菜单_删除选中,
-    菜单_删除全部,
+enum SharedControlId : int {
+    kMainWindowId = 0,  // the main window itself, the parent of the layout's first rows
+    选择夹1 = 1000,     // the tab control of both pages
 };
 
 // The tab page a control belongs to: shown with its page, hidden otherwise.

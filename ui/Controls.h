@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 // The window classes and control behaviours the layout needs beyond the stock controls.
 // All of them live on the window thread.
 
@@ -17,6 +19,11 @@ extern const char kSpriteTemplateClass[];
 // Labels keep a text colour of their own (a COLORREF, black at first).
 void SetLabelTextColor(HWND label, COLORREF color);
 COLORREF GetLabelTextColor(HWND label);
+// A label's caption and its text colour together.
+void SetColoredText(HWND label, const std::string& text, COLORREF color);
+// The colours of the pages' texts: failures and a run under way, a finished run or a good picture.
+constexpr COLORREF kTextRed = 0x0000FF;
+constexpr COLORREF kTextGreen = 0x008000;
 
 // An edit box that ignores every typed character from the space upwards except 0-9 and '-'.
 void MakeNumericInput(HWND edit);

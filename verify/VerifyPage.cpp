@@ -1,29 +1,50 @@
 #include "verify/VerifyPage.h"
 
 #include "ui/PageHost.h"
-#include "verify/ClearVerification.h"
-#include "verify/FailureExport.h"
-#include "verify/FolderScan.h"
-#include "verify/GridMenu.h"
-#include "verify/PreviewPicture.h"
 #include "verify/RecordGrid.h"
-#include "verify/VerificationRun.h"
 
-void WireVerifyPage(PageHost& host, const SourceListHandOver& cropList) {
-    PageHost* h = &host;
-    host.SetCommandHandler(按钮_选择, [h] { ChooseScanFolder(*h); });
-    host.SetCommandHandler(按钮_验证图片, [h] { StartVerification(*h); });
+VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
+    : host_(host),
+      cropList_(std::move(cropList)),
+      grid_(RecordGrid::FromWindow(host.Control(高级表格1))),
+      pathEdit_(host.Control(编辑框_路径)),
+      countEdit_(host.Control(编辑框_记录数量)),
+      statusLabel_(host.Control(标签_任务状态)),
+      resultLabel_(host.Control(标签_验证结果)),
+      threadsEdit_(host.Control(编辑框_线程数量)),
+      limitCheck_(host.Control(选择框_现在分辨率)),
+      maxWidthEdit_(host.Control(编辑框1)),
+      maxHeightEdit_(host.Control(编辑框2)),
+      numberEdit_(host.Control(编辑框_序号)),
+      previewPanel_(host.Control(画板1)),
+      nameLabel_(host.Control(标签_标识)),
+      resolutionLabel_(host.Control(标签_分辨率)),
+      parameterMenu_({{菜单_导出超分辨率图片, "导出超分辨率图片"}, {菜单_导出失败名单, "导出失败名单"}}),
+      run_(std::make_shared<VerifyRunShared>()) {
+    run_->model = grid_->Model();
+}
+
+bool VerifyPage::OnCommand(int id, int code) {
+    const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
+    switch (id) {
+    case 按钮_选择: if (clicked) ChooseScanFolder(); return true;
+    case 按钮_验证图片: if (clicked) StartVerification(); return true;
     // Tasks read the limits as the controls stand when each task runs.
-    auto refresh = [h] { RefreshVerificationLimits(*h); };
-    host.SetCommandHandler(选择框_现在分辨率, refresh);
-    host.SetChangeHandler(编辑框1, refresh);
-    host.SetChangeHandler(编辑框2, refresh);
-    host.SetNotifyHandler(高级表格1, [h](const NMHDR& header) -> LRESULT {
-        if (header.code == kGridCurrentCellChanged) ShowSelectedRecord(*h);
-        else if (header.code == kGridRightButtonPressed) ShowGridMenu(*h);
-        return 0;
-    });
-    host.SetCommandHandler(菜单_导出超分辨率图片, [h, cropList] { ExportOversizedToCropList(*h, cropList); });
-    host.SetCommandHandler(菜单_导出失败名单, [h] { ExportFailureList(*h); });
-    host.SetCommandHandler(按钮_清除验证, [h] { ClearVerification(*h); });
+    case 选择框_现在分辨率: if (clicked) RefreshVerificationLimits(); return true;
+    case 编辑框1:
+    case 编辑框2: if (changed) RefreshVerificationLimits(); return true;
+    case 菜单_导出超分辨率图片: ExportOversizedToCropList(); return true;
+    case 菜单_导出失败名单: ExportFailureList(); return true;
+    case 按钮_清除验证: if (clicked) ClearVerification(); return true;
+    }
+    return false;
+}
+
+std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom != grid_->Handle()) return std::nullopt;
+    switch (header.code) {
+    case kGridCurrentCellChanged: ShowSelectedRecord(); break;
+    case kGridRightButtonPressed: ShowGridMenu(); break;
+    }
+    return 0;
 }

@@ -1,8 +1,110 @@
 #pragma once
+// The page "校验图片": its controls, its state and its handlers, named as the page's parts name
+// them. One class over one file per topic:
+//   VerifyPage.cpp         the controls' events to their handlers
+//   VerifyPageScan.cpp     "选择": the folder's files as rows of the record grid
+//   VerifyPageRun.cpp      "验证图片": the run on the pool (its tasks: VerifyTask.h)
+//   VerifyPagePreview.cpp  the selected row's number, picture, name and resolution
+//   VerifyPageMenu.cpp     the grid's menu "参数" (both exports) and "清除验证"
+//
+// Threads: everything here runs on the window thread; the run and the loops that pump per row
+// dispatch messages, so other handlers may run inside them. What the run's tasks touch is the
+// shared record run_, never the page.
+#include "ui/Page.h"
+#include "ui/PopupMenu.h"
+#include "verify/VerifyControls.h"
+#include "verify/VerifyTask.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
+class GridModel;
 class PageHost;
-struct SourceListHandOver;
+class RecordGrid;
 
-// Routes the events of the page "校验图片" to their handlers: "选择", "验证图片", the limit controls,
-// the record grid's current cell and right button, the items of "参数" and "清除验证".
-void WireVerifyPage(PageHost& host, const SourceListHandOver& cropList);
+// The crop page's source list as the export "导出超分辨率图片" sees it: emptying it and appending a
+// row (path, name, resolution text). The window that holds both pages provides it.
+struct SourceListHandOver {
+    std::function<void()> deleteAllRows;
+    std::function<void(const std::string& path, const std::string& name, const std::string& resolution)> appendRow;
+};
+
+class VerifyPage final : public Page {
+public:
+    VerifyPage(PageHost& host, SourceListHandOver cropList);
+    VerifyPage(const VerifyPage&) = delete;
+    VerifyPage& operator=(const VerifyPage&) = delete;
+
+    bool OnCommand(int id, int code) override;
+    std::optional<LRESULT> OnNotify(const NMHDR& header) override;
+
+    // Scan. Lays the record grid out empty: eight headed columns and no data row.
+    void ResetRecordGrid();
+    // Click on "选择": browses for a folder and lists its files. Ignored during a verification,
+    // whose tasks write to rows by their number.
+    void ChooseScanFolder();
+    // Appends one row for a file and shows its number in "总记录数" (unless showCount is false, for
+    // a caller that shows the last number itself); gives the row's number.
+    int AddRecordRow(const std::string& folder, const std::string& name, bool showCount = true);
+    // The folder of the last browse; after a scan it ends in "\".
+    const std::string& ScanFolder() const { return scanFolder_; }
+
+    // Run. Click on "验证图片". Ignored while any long run is under way.
+    void StartVerification();
+    // Whether a verification is under way (its loop is on the window thread's stack).
+    bool VerificationRunning() const;
+    // The limits that tasks read, from the three controls; on every change of them.
+    void RefreshVerificationLimits();
+
+    // Preview. The grid's current cell changed: the row's number and its file's preview.
+    void ShowSelectedRecord();
+    // Loads and measures the file afresh, whatever the row's results say. A file that is no
+    // picture is shown as the placeholder, written first to PlaceholderFilePath(); when that
+    // cannot be written or loaded, 画板1 keeps what it showed. The captions are set either way.
+    void PreviewPicture(const std::string& path, const std::string& name);
+
+    // Menu. Right button on the grid: "参数" at the cursor, both items grey while the grid has no
+    // data row. The items act on the whole grid, not on the row under the cursor.
+    void ShowGridMenu();
+    // "导出超分辨率图片": empties the crop page's list, appends every row that failed with
+    // "分辨率过高" in grid order, and shows the crop page. Appending dispatches messages; a close
+    // meanwhile ends it.
+    void ExportOversizedToCropList();
+    // "导出失败名单": one "路径 >原因" line ending in CR LF per failed row, in grid order, as GBK
+    // without a byte-order mark, into "错误名单.txt" in the desktop folder (the program's folder
+    // when the desktop cannot be determined); a message names the file or says it could not be
+    // written. Dispatches messages once per row; a close meanwhile ends it silently.
+    void ExportFailureList();
+    // Click on "清除验证": 状态, 分辨率, 结果 and 失败原因 of every data row become empty; 验证时间 and
+    // the text colours stay. Ignored during a verification: the run hands out row k where k is the
+    // number of pending rows, which is right only while the pending rows are rows 1 to k; a task
+    // finishing after the clear would mark a row done above pending ones, and the run would then
+    // hand out that done row again and again while a lower row waited for ever.
+    void ClearVerification();
+
+    RecordGrid& Grid() const { return *grid_; }
+    HMENU ParameterMenu() const { return parameterMenu_.Handle(); }
+
+private:
+    PageHost& host_;
+    const SourceListHandOver cropList_;
+    // The page's controls, looked up once.
+    RecordGrid* const grid_;
+    const HWND pathEdit_, countEdit_, statusLabel_, resultLabel_;
+    const HWND threadsEdit_, limitCheck_, maxWidthEdit_, maxHeightEdit_;
+    const HWND numberEdit_, previewPanel_, nameLabel_, resolutionLabel_;
+    PopupMenu parameterMenu_;
+    std::string scanFolder_;
+    // What the run's tasks share; each task holds a share of it, so it outlives the page for them.
+    const std::shared_ptr<VerifyRunShared> run_;
+};
+
+// Data rows whose 状态 is empty.
+int CountPendingRecords(const GridModel& model);
+// "成功：N 失败：M" over every data row; an empty 结果 counts as a failure.
+std::string TallyResults(const GridModel& model);
+// The placeholder's PNG bytes carried in the program; empty when the module has none.
+std::string PlaceholderPictureBytes();
+// The program's folder followed by "\tmp.jpg".
+std::string PlaceholderFilePath();

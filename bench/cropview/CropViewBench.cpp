@@ -13,7 +13,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "crop/view/CropView.h"
-#include "crop/CropViewPage.h"
+#include "crop/CropPage.h"
 #include "crop/SourceList.h"
 #include "ui/MessageBoxSeam.h"
 
@@ -80,7 +80,7 @@ struct Session {
     // A real click on a new last row of the source list, as the user makes it.
     void ClickNewRow(const std::string& path) {
         HWND list = window->Control(超级列表框1);
-        const int row = AppendSourceRow(*window, path, LastPathPart(path), "");
+        const int row = window->Crop().AppendSourceRow(path, LastPathPart(path), "");
         RECT item = {};
         item.left = LVIR_LABEL;
         SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
@@ -91,17 +91,17 @@ struct Session {
         UpdateWindow(view);
     }
     void Zoom(int permille) {
-        ResetZoom(*window);
-        while (TheCropViewState().zoomPermille < permille) ZoomIn(*window);
-        while (TheCropViewState().zoomPermille > permille) ZoomOut(*window);
+        window->Crop().ResetZoom();
+        while (window->Crop().ViewState().zoomPermille < permille) window->Crop().ZoomIn();
+        while (window->Crop().ViewState().zoomPermille > permille) window->Crop().ZoomOut();
     }
     void Angle(int degrees) {
-        while (crop->State(TheCropViewState().spriteId).angle != degrees) RotateQuarterTurn(*window);
+        while (crop->State(window->Crop().ViewState().spriteId).angle != degrees) window->Crop().RotateQuarterTurn();
     }
     // The drawn picture's centre on the view's centre.
     void Centre() {
-        const CropView::SpriteState s = crop->State(TheCropViewState().spriteId);
-        crop->MoveSprite(TheCropViewState().spriteId, 158 - s.drawnWidth / 2, 186 - s.drawnHeight / 2);
+        const CropView::SpriteState s = crop->State(window->Crop().ViewState().spriteId);
+        crop->MoveSprite(window->Crop().ViewState().spriteId, 158 - s.drawnWidth / 2, 186 - s.drawnHeight / 2);
     }
     // A drag along a circle: each step a mouse move and the repaint it causes. The worst and the
     // median step, in milliseconds.
@@ -149,7 +149,7 @@ int Plan(Session& session, const std::string& folder) {
     int index = 0;
     for (const std::string& photo : ReadLines(folder + "\\photos.txt")) {
         session.ClickNewRow(folder + "\\" + photo);
-        if (!session.crop->State(TheCropViewState().spriteId).drawn) {
+        if (!session.crop->State(session.window->Crop().ViewState().spriteId).drawn) {
             std::printf("cannot show %s\n", photo.c_str());
             return 1;
         }
@@ -158,10 +158,10 @@ int Plan(Session& session, const std::string& folder) {
                 session.Zoom(zoom);
                 session.Angle(angle);
                 session.Centre();
-                const CropView::SpriteState s = session.crop->State(TheCropViewState().spriteId);
+                const CropView::SpriteState s = session.crop->State(session.window->Crop().ViewState().spriteId);
                 plan << ++index << ' ' << photo << ' ' << zoom << ' ' << angle << ' ' << s.drawnWidth << ' '
-                     << s.drawnHeight << ' ' << session.crop->GetSpriteX(TheCropViewState().spriteId) << ' '
-                     << session.crop->GetSpriteY(TheCropViewState().spriteId) << '\n';
+                     << s.drawnHeight << ' ' << session.crop->GetSpriteX(session.window->Crop().ViewState().spriteId) << ' '
+                     << session.crop->GetSpriteY(session.window->Crop().ViewState().spriteId) << '\n';
             }
         }
     }
@@ -210,7 +210,7 @@ int Run(Session& session, const std::string& folder, const std::string& timedPho
     const double start = NowMs();
     session.ClickNewRow(timedPhoto);
     const double loadMs = NowMs() - start;
-    const CropView::SpriteState shown = session.crop->State(TheCropViewState().spriteId);
+    const CropView::SpriteState shown = session.crop->State(session.window->Crop().ViewState().spriteId);
     if (!shown.drawn) {
         std::printf("the timed photo was not shown\n");
         return 1;

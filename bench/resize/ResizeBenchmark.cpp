@@ -16,7 +16,7 @@
 #include "app/MainWindow.h"
 #include "common/FileBytes.h"
 #include "crop/resize/DirectResize.h"
-#include "crop/resize/ResamplePicture.h"
+#include "tests/support/ResamplePicture.h"
 #include "crop/SourceList.h"
 #include "imaging/ImageProbe.h"
 
@@ -101,7 +101,7 @@ int RunThroughTheWindow(const std::string& folder, const std::string& output) {
     if (window == nullptr) return 1;
     window->SelectPage(TabPage::Crop);
     // The rows a scan would list; the scan's own measuring is not what is timed here.
-    for (const std::string& name : names) AppendSourceRow(*window, folder + "\\" + name, name, "");
+    for (const std::string& name : names) window->Crop().AppendSourceRow(folder + "\\" + name, name, "");
     SetWindowTextA(window->Control(编辑框_修改存储路径), output.c_str());
     Pump();
 

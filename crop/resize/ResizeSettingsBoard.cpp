@@ -1,34 +1,14 @@
 #include "crop/resize/ResizeSettingsBoard.h"
 
-#include <windows.h>
-
-namespace {
-
-struct Board {
-    Board() { InitializeCriticalSection(&lock); }
-    CRITICAL_SECTION lock;
-    ResizeSnapshot snapshot;
-};
-
-// Never destroyed: a task may read it until the process ends.
-Board& TheBoard() {
-    static Board* board = new Board;
-    return *board;
+void ResizeSettingsBoard::Publish(const ResizeSnapshot& snapshot) {
+    AcquireSRWLockExclusive(&lock_);
+    snapshot_ = snapshot;
+    ReleaseSRWLockExclusive(&lock_);
 }
 
-}  // namespace
-
-void PublishResizeSettings(const ResizeSnapshot& snapshot) {
-    Board& board = TheBoard();
-    EnterCriticalSection(&board.lock);
-    board.snapshot = snapshot;
-    LeaveCriticalSection(&board.lock);
-}
-
-ResizeSnapshot CurrentResizeSettings() {
-    Board& board = TheBoard();
-    EnterCriticalSection(&board.lock);
-    ResizeSnapshot snapshot = board.snapshot;
-    LeaveCriticalSection(&board.lock);
+ResizeSnapshot ResizeSettingsBoard::Current() const {
+    AcquireSRWLockShared(&lock_);
+    ResizeSnapshot snapshot = snapshot_;
+    ReleaseSRWLockShared(&lock_);
     return snapshot;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The group's settings as they stand, for resize tasks to read when they start.
+// The group "批量修改分辨率" as it stands, for resize tasks to read when they start.
 //
 // Threads: the window thread publishes (at a run's start and on every change of the group's
 // controls); any thread reads. A lock private to the board keeps each read whole; nobody waits for
-// anything while holding it. The board lives for the whole process, so a task cut short by the
-// window's close still reads live memory.
+// anything while holding it. The page owns the board and every run's tasks hold a share of it, so
+// a task cut short by the window's close still reads live memory.
 #include "crop/resize/ResizeTarget.h"
+
+#include <windows.h>
 
 #include <string>
 
@@ -14,5 +16,12 @@ struct ResizeSnapshot {
     std::string outputFolder;  // 编辑框_修改存储路径
 };
 
-void PublishResizeSettings(const ResizeSnapshot& snapshot);
-ResizeSnapshot CurrentResizeSettings();
+class ResizeSettingsBoard {
+public:
+    void Publish(const ResizeSnapshot& snapshot);
+    ResizeSnapshot Current() const;
+
+private:
+    mutable SRWLOCK lock_ = SRWLOCK_INIT;
+    ResizeSnapshot snapshot_;
+};

@@ -1,6 +1,7 @@
 #include "crop/resize/ResizeTask.h"
 
 #include "common/FileBytes.h"
+#include "common/PathText.h"
 #include "common/TimeText.h"
 #include "concurrency/ParallelPieces.h"
 #include "concurrency/ProcessObjects.h"
@@ -9,11 +10,6 @@
 #include "crop/resize/ResizeSettingsBoard.h"
 #include "imaging/ImageProbe.h"
 #include "imaging/WorkerFileRead.h"
-
-std::string NameBeforeFirstDot(const std::string& name) {
-    // "." is never the second byte of a GBK character, so a byte search is safe.
-    return name.substr(0, name.find('.'));
-}
 
 std::string ResizeOutputPath(const std::string& folder, const std::string& name) {
     return folder + "\\" + name + ".jpg";
@@ -33,7 +29,7 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
     pool.SignalTaskDone();
 
     // The settings and the output folder as they stand when this picture starts.
-    const ResizeSnapshot now = CurrentResizeSettings();
+    const ResizeSnapshot now = run->settings->Current();
     ResizeOutcome outcome;
     {
         const WorkerFile file = ReadFileOnWorker(path);
@@ -63,7 +59,7 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
         const std::string output = ResizeOutputPath(now.outputFolder, name);
         // Without a folder (cleared during the run) the file would land at the drive's root.
         if (outcome.status == ResizeStatus::Done && !now.outputFolder.empty()) {
-            report->cutLine = FormatNow() + " 裁剪：" + NameBeforeFirstDot(name);
+            report->cutLine = FormatNow() + " 裁剪：" + FirstNamePart(name);
             report->written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
         }
         report->lastLine = FormatNow() + (report->written ? " 保存图片：" + output : " 修改失败：" + name);

@@ -2,8 +2,8 @@
 // One picture of a batch resize, run on a pool worker.
 //
 // Threads: ResizeTask touches only what outlives the window: the process-wide pool, lock and
-// helper, the settings board (ResizeSettingsBoard.h), and the window handles of its
-// ResizeRunLink, a value snapshot the window thread took when the run began. It never waits for
+// helper, and its ResizeRunLink: window handles the window thread took when the run began and a
+// share of the page's settings board (ResizeSettingsBoard.h). It never waits for
 // the window thread: what it has to show goes there as a posted report (ResizeReports.h), and a
 // post to a window that is gone fails harmlessly.
 //
@@ -16,10 +16,13 @@
 #include <memory>
 #include <string>
 
+class ResizeSettingsBoard;
+
 struct ResizeRunLink {
     HWND reports = nullptr;  // the run's ResizeReportWindow
     HWND list = nullptr;     // 超级列表框1, for the report to mark
     HWND log = nullptr;      // 列表框_日志, for the report's lines
+    std::shared_ptr<const ResizeSettingsBoard> settings;
 };
 
 // One row on its way to its task. The dispatcher makes it; once the pool has accepted the task,
@@ -33,7 +36,5 @@ struct ResizeTaskArgs {
 // arg1: the row the task was given; arg2: its ResizeTaskArgs.
 void ResizeTask(int32_t row, intptr_t args);
 
-// The name before its first "." (the whole name without one, empty when it begins with one).
-std::string NameBeforeFirstDot(const std::string& name);
 // folder + "\" + name + ".jpg": the name keeps its own extension.
 std::string ResizeOutputPath(const std::string& folder, const std::string& name);

@@ -2,7 +2,7 @@
 // window, controls and grid until it has returned, leaves its loop early, and no handler starts
 // once the close is due. The window goes as soon as the handler has returned.
 #include "crop/SourceList.h"
-#include "verify/FailureExport.h"
+#include "verify/DesktopFolder.h"
 #include "verify/RecordGrid.h"
 
 #include "../support/WindowTestSupport.h"
@@ -53,7 +53,7 @@ TEST_F(CloseDuringHandlerTest, TheCloseWaitsForEveryHandlerThatDispatches) {
         {"清除标识",
          [this] {
              for (int i = 0; i < 50; ++i) {
-                 const int row = AppendSourceRow(*window, "C:\\p\\s.bmp", "s.bmp", "1*1");
+                 const int row = window->Crop().AppendSourceRow("C:\\p\\s.bmp", "s.bmp", "1*1");
                  SetSourceCell(C(超级列表框1), row, SourceImageRow::状态, "修改成功");
              }
          },

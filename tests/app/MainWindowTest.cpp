@@ -1,11 +1,15 @@
 #include "ui/Controls.h"
 #include "app/MainWindow.h"
 #include "common/ProgramFolder.h"
+#include "crop/view/CropView.h"
+
+#include "../support/MessageSpy.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,7 +101,9 @@ const Expected kLayout[] = {
     {外形框1, 分组框_裁剪, Kind::Shape, 319, 6, 4, 381, ""},
     {外形框3, 分组框_裁剪, Kind::Shape, 2, 7, 314, 4, ""},
     {外形框4, 分组框_裁剪, Kind::Shape, 0, 382, 314, 1, ""},
-    {透明标签1, 分组框_裁剪, Kind::TLabel, 111, -12, 100, 32, "316*372"},
+    // Designed at (111, -12) in 分组框_裁剪, above the group's top edge, which would cut it: it is a
+    // child of the tab at the same place on screen.
+    {透明标签1, 选择夹1, Kind::TLabel, 637 + 111, 24 - 12, 100, 32, "316*372"},
     {超级按钮_放大, 选择夹1, Kind::Owner, 684, 410, 64, 24, "放大"},
     {超级按钮_缩小, 选择夹1, Kind::Owner, 767, 410, 64, 24, "缩小"},
     {超级按钮_旋转, 选择夹1, Kind::Owner, 851, 410, 64, 24, "旋转"},
@@ -209,6 +215,23 @@ TEST_F(MainWindowTest, EveryControlIsInPlaceUnderItsParentOfItsKindWithItsText) 
     }
 }
 
+// The size label over the crop view is drawn whole: no part of it lies outside its parent's client
+// area, where the parent would cut it off.
+TEST_F(MainWindowTest, TheCropViewsSizeLabelLiesWhollyInItsParent) {
+    HWND label = C(透明标签1);
+    RECT inParent = RectInParent(label);
+    RECT client;
+    GetClientRect(GetParent(label), &client);
+    RECT inside;
+    IntersectRect(&inside, &inParent, &client);
+    EXPECT_TRUE(EqualRect(&inside, &inParent));
+    RECT group, onScreen;
+    GetWindowRect(C(分组框_裁剪), &group);
+    GetWindowRect(label, &onScreen);
+    EXPECT_EQ(onScreen.left - group.left, 111);
+    EXPECT_EQ(onScreen.top - group.top, -12);
+}
+
 TEST_F(MainWindowTest, StartStatesAfterInitMainWindow) {
     EXPECT_TRUE(Checked(选择框_现在分辨率));
     EXPECT_TRUE(Checked(单选框_宽度));
@@ -273,8 +296,8 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItems) {
         int commands[2];
     };
     const MenuCase cases[] = {
-        {window->ParameterMenu(), {"导出超分辨率图片", "导出失败名单"}, {菜单_导出超分辨率图片, 菜单_导出失败名单}},
-        {window->CropMenu(), {"删除选中", "删除全部"}, {菜单_删除选中, 菜单_删除全部}},
+        {window->Verify().ParameterMenu(), {"导出超分辨率图片", "导出失败名单"}, {菜单_导出超分辨率图片, 菜单_导出失败名单}},
+        {window->Crop().CropMenu(), {"删除选中", "删除全部"}, {菜单_删除选中, 菜单_删除全部}},
     };
     for (const MenuCase& c : cases) {
         ASSERT_NE(c.menu, nullptr);
@@ -316,7 +339,7 @@ TEST_F(MainWindowTest, NumericInputRefusesLettersAndTakesDigitsAndMinus) {
     const Typed cases[] = {
         {"a", ""}, {"12", "12"}, {"-3", "-3"}, {"1 x.+2", "12"}, {"9\b", ""}, {"\xA3\xB1", ""},
     };
-    for (ControlId id : {编辑框_线程数量, 编辑框1, 编辑框2, 编辑框_修改宽度, 编辑框_修改高度, 编辑框_修改分辨率线程}) {
+    for (ControlId id : std::vector<ControlId>{编辑框_线程数量, 编辑框1, 编辑框2, 编辑框_修改宽度, 编辑框_修改高度, 编辑框_修改分辨率线程}) {
         for (const Typed& t : cases) {
             SCOPED_TRACE(testing::Message() << "control " << id << " keys " << t.keys);
             SetWindowTextA(C(id), "");
@@ -331,7 +354,7 @@ TEST_F(MainWindowTest, NumericInputRefusesLettersAndTakesDigitsAndMinus) {
 }
 
 TEST_F(MainWindowTest, ReadOnlyEditBoxesIgnoreTyping) {
-    for (ControlId id : {编辑框_记录数量, 编辑框_序号, 编辑框_裁剪名, 编辑框_裁剪图片原路径}) {
+    for (ControlId id : std::vector<ControlId>{编辑框_记录数量, 编辑框_序号, 编辑框_裁剪名, 编辑框_裁剪图片原路径}) {
         SetWindowTextA(C(id), "5");
         SendMessageA(C(id), WM_CHAR, '7', 1);
         EXPECT_EQ(TextOf(C(id)), "5") << id;
@@ -397,15 +420,20 @@ TEST_F(MainWindowTest, LabelsPaintALongCaptionToItsLastCharacter) {
     EXPECT_GT(ink, 10) << "the character after the first 511 bytes is drawn";
 }
 
-TEST_F(MainWindowTest, ButtonClicksReachRegisteredHandlersThroughTheirContainers) {
+TEST_F(MainWindowTest, ButtonClicksReachTheWindowThroughTheirContainers) {
     // Buttons sit in a group box, in the page background and on the tab control itself.
-    int clicks = 0;
-    for (ControlId id : {按钮_验证图片, 按钮_清除标识, 按钮_选择, 超级按钮_旋转}) {
-        window->SetCommandHandler(id, [&clicks] { ++clicks; });
-        SendMessageA(C(id), BM_CLICK, 0, 0);
+    std::vector<int> clicked;
+    const std::vector<ControlId> buttons = {按钮_验证图片, 按钮_清除标识, 按钮_选择, 超级按钮_旋转};
+    {
+        testsupport::MessageSpy spy(window->Handle(), [&clicked](UINT message, WPARAM wParam, LPARAM) {
+            if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return false;
+            clicked.push_back(LOWORD(wParam));
+            return true;  // the pages' handlers are not what this looks at
+        });
+        for (ControlId id : buttons) SendMessageA(C(id), BM_CLICK, 0, 0);
+        Pump();
     }
-    Pump();
-    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(clicked, buttons);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheMessageLoop) {

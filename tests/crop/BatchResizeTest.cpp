@@ -141,7 +141,7 @@ protected:
     std::string Write(const TempFolder& folder, const std::string& name, const std::string& bytes) {
         return folder.File(name, bytes);
     }
-    int Append(const std::string& path) { return AppendSourceRow(*window, path, LastPathPart(path), ""); }
+    int Append(const std::string& path) { return window->Crop().AppendSourceRow(path, LastPathPart(path), ""); }
     void Resize() { Click(按钮_批量修改分辨率); }
     std::vector<std::string> Marks() const { return Column(SourceImageRow::状态); }
 
@@ -226,7 +226,7 @@ TEST_F(BatchResizeTest, WithNothingPendingOnlyTheTwoEndLinesAreLogged) {
     const Case cases[] = {{"empty list", {}}, {"every row marked", {"修改成功", "正在执行", "修改失败"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteAllRows(*window);
+        window->Crop().DeleteAllRows();
         for (size_t i = 0; i < c.marks.size(); ++i) {
             const int row = Append(Write(source, "p" + std::to_string(i) + ".bmp", croptest::BmpBytes(4, 4)));
             SetSourceCell(List(), row, SourceImageRow::状态, c.marks[i]);
@@ -562,7 +562,7 @@ TEST_F(BatchResizeTest, FailuresAreMarkedAndLoggedAndLeaveNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteAllRows(*window);
+        window->Crop().DeleteAllRows();
         Append(c.makeSource());
         Settings(c.width, c.height, c.proportional, c.byWidth);
         ChooseOutput(c.outputFolder());
@@ -632,7 +632,7 @@ TEST_F(BatchResizeTest, ATaskFindsItsRowAfterRowsWereDeleted) {
     const Case cases[] = {{"a row above it", 0, {"x", "修改成功"}}, {"its own row", 2, {"x", "x"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DeleteAllRows(*window);
+        window->Crop().DeleteAllRows();
         for (int i = 0; i < 3; ++i) Append(Write(source, "d" + std::to_string(i) + ".bmp", croptest::BmpBytes(5, 5)));
         // Only the last row is pending, and its task is given row 2.
         SetSourceCell(List(), 0, SourceImageRow::状态, "x");
@@ -796,7 +796,7 @@ int RunCloseDuringResizeChild(bool largeWrites) {
     window->SelectPage(TabPage::Crop);
     for (int i = 0; i < kPhotos; ++i) {
         const std::string name = "p" + std::to_string(i) + ".jpg";
-        AppendSourceRow(*window, std::string(folder) + "\\" + name, name, "2400*1600");
+        window->Crop().AppendSourceRow(std::string(folder) + "\\" + name, name, "2400*1600");
     }
     SetWindowTextA(window->Control(编辑框_修改存储路径), (std::string(folder) + "\\out").c_str());
     if (largeWrites) {

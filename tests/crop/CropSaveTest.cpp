@@ -4,8 +4,9 @@
 #include "TestJpeg.h"
 
 #include "common/FileBytes.h"
+#include "common/PathText.h"
 #include "common/TimeText.h"
-#include "crop/CropSave.h"
+#include "crop/CropPage.h"
 #include "crop/LogPanel.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "CropPageFixture.h"
 
 #include "crop/view/CropView.h"
-#include "crop/CropViewPage.h"
+#include "crop/CropPage.h"
 #include "ui/MessageBoxSeam.h"
 
 #include <ole2.h>
@@ -146,8 +146,8 @@ protected:
 
     HWND ViewWindow() const { return C(动画框1); }
     CropView& View() const { return *CropView::FromWindow(ViewWindow()); }
-    const CropViewState& State() const { return TheCropViewState(); }
-    int Sprite() const { return TheCropViewState().spriteId; }
+    const CropViewState& State() const { return window->Crop().ViewState(); }
+    int Sprite() const { return window->Crop().ViewState().spriteId; }
     CropView::SpriteState SpriteNow() const { return View().State(Sprite()); }
     Rendered RenderAll(COLORREF background = kNoColor) const {
         return ReadRendered(View().RenderRegion(0, 0, 316, 372, background));
@@ -155,7 +155,7 @@ protected:
 
     // A row for the file at the end of the source list, then a real left click on it.
     void ClickNewRow(const std::string& path) {
-        AppendSourceRow(*window, path, LastPathPart(path), "");
+        window->Crop().AppendSourceRow(path, LastPathPart(path), "");
         ClickRow(Rows() - 1);
     }
     void ClickRow(int row) {

@@ -117,7 +117,7 @@ TEST_F(CropViewPageTest, ZoomStepsBy50Between100And2000WithAMessageAtEachLimit) 
     LoadPicture();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.button) + " x" + std::to_string(c.clicks));
-        ResetZoom(*window);
+        window->Crop().ResetZoom();
         messages.clear();
         for (int i = 0; i < c.clicks; ++i) Click(c.button);
         EXPECT_EQ(State().zoomPermille, c.zoom);
@@ -141,7 +141,7 @@ TEST_F(CropViewPageTest, EveryWheelEventZoomsOneStepWhateverItsDistance) {
     LoadPicture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
-        ResetZoom(*window);
+        window->Crop().ResetZoom();
         const POINT at = ViewCentreOnScreen();
         SendMessageA(ViewWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.distance), MAKELPARAM(at.x, at.y));
         EXPECT_EQ(State().zoomPermille, c.zoom);
@@ -158,7 +158,7 @@ TEST_F(CropViewPageTest, TheWheelZoomsOverTheViewWhicheverControlHasTheFocus) {
     const Case cases[] = {{超级列表框1, true, 300}, {编辑框_裁剪图片存放路径, true, 300}, {超级列表框1, false, 250}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.focus) + (c.overView ? " over the view" : " over the list"));
-        ResetZoom(*window);
+        window->Crop().ResetZoom();
         SetFocus(C(c.focus));
         POINT at = ViewCentreOnScreen();
         if (!c.overView) {

@@ -99,10 +99,10 @@ TEST_F(CropViewSpeedTest, A24MegapixelPhotoShowsSoonAndRepaintsQuicklyAtEveryZoo
     const Case cases[] = {{100, 0}, {250, 0}, {1000, 0}, {2000, 0}, {250, 90}, {2000, 90}, {1000, 180}, {100, 270}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zoom) + " at " + std::to_string(c.angle));
-        ResetZoom(*window);
-        while (State().zoomPermille < c.zoom) ZoomIn(*window);
-        while (State().zoomPermille > c.zoom) ZoomOut(*window);
-        while (SpriteNow().angle != c.angle) RotateQuarterTurn(*window);
+        window->Crop().ResetZoom();
+        while (State().zoomPermille < c.zoom) window->Crop().ZoomIn();
+        while (State().zoomPermille > c.zoom) window->Crop().ZoomOut();
+        while (SpriteNow().angle != c.angle) window->Crop().RotateQuarterTurn();
         View().MoveSprite(Sprite(), 158 - SpriteNow().drawnWidth / 2, 186 - SpriteNow().drawnHeight / 2);
         DragRepaints(10);
         const std::vector<double> times = DragRepaints(60);

@@ -2,7 +2,7 @@
 // images, for every kind of picture, in fixed and both proportional modes, enlarging and
 // shrinking; and the target-size table.
 #include "crop/resize/DirectResize.h"
-#include "crop/resize/ResamplePicture.h"
+#include "../support/ResamplePicture.h"
 #include "crop/resize/ResizeTarget.h"
 #include "imaging/ImageProbe.h"
 

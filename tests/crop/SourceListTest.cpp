@@ -215,12 +215,12 @@ TEST_F(SourceListTest, ACancelledFileDialogChangesNothing) {
 }
 
 TEST_F(SourceListTest, NumbersAreNeverRewritten) {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) AppendSourceRow(*window, std::string("C:\\") + name, name, "0*0");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
     Select(1);
     SendMessageA(window->Handle(), WM_COMMAND, 菜单_删除选中, 0);
     Pump();
     EXPECT_EQ(Column(SourceImageRow::名称), (std::vector<std::string>{"a.bmp", "c.bmp"}));
-    EXPECT_EQ(AppendSourceRow(*window, "C:\\d.bmp", "d.bmp", "1*1"), 2);
+    EXPECT_EQ(window->Crop().AppendSourceRow("C:\\d.bmp", "d.bmp", "1*1"), 2);
     EXPECT_EQ(Column(SourceImageRow::序号), (std::vector<std::string>{"1", "3", "3"}));
     EXPECT_EQ(Column(SourceImageRow::分辨率), (std::vector<std::string>{"0*0", "0*0", "1*1"}));
 }
@@ -230,7 +230,7 @@ TEST_F(SourceListTest, LongCellsReadBackWhole) {
     for (size_t length : {255u, 257u, 258u, 259u, 260u, 600u}) {
         std::string path = "C:\\" + std::string(length - 7, 'x');
         path.insert(path.size() - 2, "图");
-        const int row = AppendSourceRow(*window, path, "n", "0*0");
+        const int row = window->Crop().AppendSourceRow(path, "n", "0*0");
         EXPECT_EQ(SourceCell(List(), row, SourceImageRow::图片路径), path) << length;
     }
 }
@@ -250,7 +250,7 @@ protected:
     Seen RightClick(POINT at, std::vector<WPARAM> keys) {
         HWND list = C(超级列表框1);
         const testsupport::PopupSeen popup =
-            testsupport::PopupMenuDriver::RightClick(list, at, window->CropMenu(), 菜单_删除选中, 菜单_删除全部, std::move(keys));
+            testsupport::PopupMenuDriver::RightClick(list, at, window->Crop().CropMenu(), 菜单_删除选中, 菜单_删除全部, std::move(keys));
         Pump();
         POINT screen = at;
         ClientToScreen(list, &screen);
@@ -273,7 +273,7 @@ protected:
 };
 
 TEST_F(ListMenuTest, DeleteSelectedIsGreyWithoutASelection) {
-    for (const char* name : {"a.bmp", "b.bmp"}) AppendSourceRow(*window, std::string("C:\\") + name, name, "0*0");
+    for (const char* name : {"a.bmp", "b.bmp"}) window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
     struct Case {
         const char* what;
         bool onRow;
@@ -292,7 +292,7 @@ TEST_F(ListMenuTest, DeleteSelectedIsGreyWithoutASelection) {
 }
 
 TEST_F(ListMenuTest, ChoosingAnItemDeletesRows) {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) AppendSourceRow(*window, std::string("C:\\") + name, name, "0*0");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
 
     Seen seen = RightClick(OnRow(1), {VK_DOWN, VK_RETURN});  // "删除选中"
     ASSERT_TRUE(seen.shown);
@@ -310,7 +310,7 @@ TEST_F(ListMenuTest, ChoosingAnItemDeletesRows) {
 TEST_F(SourceListTest, ClearingMarksEmptiesEveryStatus) {
     const char* marks[] = {"修改成功", "正在执行", "", "修改成功"};
     for (const char* mark : marks) {
-        const int row = AppendSourceRow(*window, "C:\\x.bmp", "x.bmp", "0*0");
+        const int row = window->Crop().AppendSourceRow("C:\\x.bmp", "x.bmp", "0*0");
         SetSourceCell(List(), row, SourceImageRow::状态, mark);
     }
     EXPECT_EQ(CountPendingRows(List()), 1);
@@ -327,7 +327,7 @@ TEST_F(SourceListTest, FindRowByCellMatchesExactlyFromTheFirstRowGiven) {
     };
     const Row rows[] = {{"a.bmp", "修改成功"}, {"B.bmp", "正在执行"}, {"c.bmp", ""}, {"a.bmp", ""}};
     for (const Row& r : rows) {
-        const int row = AppendSourceRow(*window, std::string("C:\\") + r.name, r.name, "0*0");
+        const int row = window->Crop().AppendSourceRow(std::string("C:\\") + r.name, r.name, "0*0");
         SetSourceCell(List(), row, SourceImageRow::状态, r.mark);
     }
     struct Case {
@@ -365,7 +365,7 @@ TEST(LastPathPart, IsTheTextAfterTheLastBackslash) {
 // Workers reach the list through sent messages: the window thread does the work while it waits
 // with its messages dispatched.
 TEST_F(SourceListTest, AWorkerReadsAndWritesCellsWhileTheWindowThreadDispatches) {
-    for (int i = 0; i < 3; ++i) AppendSourceRow(*window, "C:\\w.bmp", "w.bmp", "0*0");
+    for (int i = 0; i < 3; ++i) window->Crop().AppendSourceRow("C:\\w.bmp", "w.bmp", "0*0");
     const HWND target = List();
     // Shared with the worker, which outlives the test if it never gets its answers.
     auto seen = std::make_shared<std::pair<int, int>>(-2, -2);

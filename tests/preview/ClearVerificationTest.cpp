@@ -1,6 +1,6 @@
 #include "PreviewFixture.h"
 
-#include "verify/ClearVerification.h"
+#include "verify/VerifyPage.h"
 
 namespace {
 using namespace previewtest;
@@ -75,7 +75,7 @@ protected:
         ClearDuringRunTest* self = active_;
         if (self == nullptr || self->pressed_) return;
         const int last = self->Grid().RowCount() - 1;
-        if (!VerificationRunning(*self->window) || self->Grid().CellText(last, 3).empty()) return;  // nothing handed out yet
+        if (!self->window->Verify().VerificationRunning() || self->Grid().CellText(last, 3).empty()) return;  // nothing handed out yet
         KillTimer(nullptr, timer);
         self->pressed_ = true;
         self->before_ = self->Grid().CellText(last, 3);

@@ -64,7 +64,7 @@ TEST_F(PreviewTest, OversizedRowsAreHandedToTheEmptiedCropList) {
             Verify();
         }
         window->SelectPage(TabPage::Verify);
-        AppendSourceRow(*window, "C:\\earlier.bmp", "earlier.bmp", "1*1");
+        window->Crop().AppendSourceRow("C:\\earlier.bmp", "earlier.bmp", "1*1");
         ASSERT_TRUE(ChooseOversizedExport().shown);
 
         std::vector<int> rows;

@@ -4,9 +4,9 @@
 // redirected and the drawing panel's pixels read back.
 #include "common/FileBytes.h"
 #include "ui/Controls.h"
-#include "verify/FailureExport.h"
+#include "verify/DesktopFolder.h"
 #include "verify/RecordGrid.h"
-#include "verify/VerificationRun.h"
+#include "verify/VerifyPage.h"
 
 #include "../support/PopupMenuDriver.h"
 #include "../support/TestPictures.h"
@@ -104,7 +104,7 @@ protected:
     };
     MenuSeen RightClickGrid(std::vector<WPARAM> keys) {
         const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
-            C(高级表格1), CellPoint(1, 1), window->ParameterMenu(), 菜单_导出超分辨率图片, 菜单_导出失败名单, std::move(keys));
+            C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(), 菜单_导出超分辨率图片, 菜单_导出失败名单, std::move(keys));
         Pump();  // the chosen item's command
         return {popup.shown, popup.states[0], popup.states[1]};
     }

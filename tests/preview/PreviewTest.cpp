@@ -2,8 +2,8 @@
 
 #include "app/MainWindow.h"
 #include "common/ProgramFolder.h"
-#include "verify/FolderScan.h"
-#include "verify/PreviewPicture.h"
+#include "verify/VerifyPage.h"
+#include "verify/VerifyPage.h"
 
 namespace {
 using namespace previewtest;
@@ -148,7 +148,7 @@ TEST_F(PreviewTest, AFileThatIsNoPictureShowsThePlaceholderWrittenToTheProgramFo
 
     // The placeholder drawn is the file tmp.jpg drawn as a picture.
     ASSERT_TRUE(CopyFileA(placeholderFile.c_str(), (folder.Path() + "\\copy.png").c_str(), FALSE));
-    const int copyRow = AddRecordRow(*window, folder.Path() + "\\", "copy.png");
+    const int copyRow = window->Verify().AddRecordRow(folder.Path() + "\\", "copy.png");
     ClickRow(RowOf("quads.bmp"));
     ClickRow(copyRow);
     EXPECT_EQ(TextOf(C(标签_标识)), "[ copy.png ]显示正常");

@@ -1,4 +1,5 @@
-#include "verify/FolderScan.h"
+#include "common/FolderFiles.h"
+#include "verify/VerifyPage.h"
 #include "verify/RecordGrid.h"
 
 #include "../support/WindowTestSupport.h"
@@ -39,7 +40,7 @@ TEST_F(FolderScanTest, ExactlyTheFilesBecomeNumberedRows) {
     EXPECT_EQ(browserTitles[0], "选择文件或文件夹");
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
-    EXPECT_EQ(scanFolder, folder.Path() + "\\");
+    EXPECT_EQ(window->Verify().ScanFolder(), folder.Path() + "\\");
 
     // Wine keeps the archive bit on every file, so there the "normal" file is listed too.
     std::vector<std::string> expected = {"a.jpg", "b.txt", "图片.png"};
@@ -139,10 +140,10 @@ TEST_F(FolderScanTest, CancelledBrowserShowsTheMessageAndKeepsTheRows) {
     EXPECT_EQ(Grid().RowCount(), 2);
     EXPECT_EQ(Grid().CellText(1, 2), "keep.jpg");
     EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
-    EXPECT_EQ(scanFolder, "");
+    EXPECT_EQ(window->Verify().ScanFolder(), "");
 }
 
-TEST(ScanFolder, FolderGetsOneTrailingBackslash) {
+TEST(ForEachFileInFolder, FolderGetsOneTrailingBackslash) {
     struct Case {
         std::string folder, want;
     };
@@ -153,29 +154,29 @@ TEST(ScanFolder, FolderGetsOneTrailingBackslash) {
     for (const Case& c : cases) {
         std::string folder = c.folder;
         std::vector<std::string> seenFolders;
-        ScanFolder(folder, [&](const std::string& f, const std::string&) { seenFolders.push_back(f); });
+        folder = ForEachFileInFolder(folder, [&](const std::string& f, const std::string&) { seenFolders.push_back(f); });
         EXPECT_EQ(folder, c.want);
         for (const std::string& f : seenFolders) EXPECT_EQ(f, c.want);
     }
 }
 
-TEST(ScanFolder, AFolderEndingInADoubleByteCharacterGetsItsBackslash) {
+TEST(ForEachFileInFolder, AFolderEndingInADoubleByteCharacterGetsItsBackslash) {
     // The second byte of "淺" is 0x5C, the backslash.
     TempFolder parent("gbk");
     const std::string folder = parent.Folder("淺");
     parent.File("淺\\a.jpg");
     std::string scanned = folder;
     std::vector<std::string> seen;
-    ScanFolder(scanned, [&](const std::string& f, const std::string& name) { seen.push_back(f + name); });
+    scanned = ForEachFileInFolder(scanned, [&](const std::string& f, const std::string& name) { seen.push_back(f + name); });
     EXPECT_EQ(scanned, folder + "\\");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], folder + "\\a.jpg");
 }
 
-TEST(ScanFolder, AMissingFolderYieldsNothing) {
+TEST(ForEachFileInFolder, AMissingFolderYieldsNothing) {
     std::string folder = "Z:\\no\\such\\folder";
     int calls = 0;
-    ScanFolder(folder, [&](const std::string&, const std::string&) { ++calls; });
+    folder = ForEachFileInFolder(folder, [&](const std::string&, const std::string&) { ++calls; });
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(folder, "Z:\\no\\such\\folder\\");
 }

@@ -1,5 +1,5 @@
 // The decodability test on files as a user's folder holds them.
-#include "verify/PictureLoads.h"
+#include "../support/PictureLoads.h"
 
 #include "../support/WindowTestSupport.h"
 

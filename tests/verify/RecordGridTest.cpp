@@ -1,5 +1,6 @@
 #include "verify/RecordGrid.h"
 
+#include "../support/MessageSpy.h"
 #include "../support/WindowTestSupport.h"
 
 #include <atomic>
@@ -109,15 +110,17 @@ TEST_F(RecordGridTest, ClicksMoveTheCurrentCellAndRaiseTheEvents) {
     AddRows(5);
     int changed = 0, rightPresses = 0;
     POINT rightAt = {};
-    // The events reach the window as the grid's notifications.
-    window->SetNotifyHandler(高级表格1, [&](const NMHDR& header) -> LRESULT {
-        EXPECT_EQ(header.hwndFrom, C(高级表格1));
+    // The events reach the window as the grid's notifications; the page's handling is kept out.
+    testsupport::MessageSpy spy(window->Handle(), [&](UINT message, WPARAM, LPARAM lParam) {
+        if (message != WM_NOTIFY) return false;
+        const NMHDR& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (header.hwndFrom != C(高级表格1)) return false;
         if (header.code == kGridCurrentCellChanged) ++changed;
         if (header.code == kGridRightButtonPressed) {
             ++rightPresses;
             rightAt = reinterpret_cast<const GridButtonNotification&>(header).screenPoint;
         }
-        return 0;
+        return true;
     });
 
     Press(WM_LBUTTONDOWN, CellCentre(3, 2));

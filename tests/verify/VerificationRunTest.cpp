@@ -1,13 +1,13 @@
-#include "verify/FolderScan.h"
+#include "verify/VerifyPage.h"
 #include "verify/RecordGrid.h"
-#include "verify/VerificationRun.h"
+#include "verify/VerifyPage.h"
 
 #include "common/FileBytes.h"
 #include "concurrency/MemoryBudget.h"
 #include "crop/SourceList.h"
 #include "imaging/ImageProbe.h"
 #include "ui/Controls.h"
-#include "verify/PictureLoads.h"
+#include "../support/PictureLoads.h"
 
 #include "../support/ChildProcess.h"
 #include "../support/WindowTestSupport.h"
@@ -245,7 +245,7 @@ TEST_F(VerificationTest, ASecondPressFindsNothingPendingAndCountsAgain) {
     const std::string time = Grid().CellText(1, 7);
 
     // A row whose 结果 is empty counts as a failure.
-    const int extra = AddRecordRow(*window, folder.Path() + "\\", "elsewhere.png");
+    const int extra = window->Verify().AddRecordRow(folder.Path() + "\\", "elsewhere.png");
     Grid().SetCellText(extra, 3, "正在执行");
     SetWindowTextA(C(标签_任务状态), "");
     Verify();
@@ -505,7 +505,7 @@ int RunFolderFiguresChild() {
     const HWND list = window->Control(超级列表框1);
     if (resize) {
         for (const std::string& name : testsupport::EnumeratedFiles(folder))
-            AppendSourceRow(*window, std::string(folder) + "\\" + name, name, "");
+            window->Crop().AppendSourceRow(std::string(folder) + "\\" + name, name, "");
         SetWindowTextA(window->Control(编辑框_修改存储路径), resizeInto);
         start = GetTickCount();
         SendMessageA(window->Control(按钮_批量修改分辨率), BM_CLICK, 0, 0);

@@ -1,4 +1,4 @@
-#include "crop/resize/ResamplePicture.h"
+#include "ResamplePicture.h"
 
 #include "crop/resize/OverWhite.h"
 #include "imaging/PixelGrid.h"

@@ -3,8 +3,8 @@
 // handle, turned into a BMP file image through an OLE picture saved into a memory stream, loaded
 // into a 新位图操作类 (through its temporary file), read pixel by pixel into a PixelGrid array,
 // rescaled, written pixel by pixel into a new 24-bit bitmap and taken as a BMP file image.
-// The run itself takes the direct road of DirectResize.h, which gives the same bytes; this one
-// stays as the reference it is measured and checked against.
+// The run itself takes the direct road of crop/resize/DirectResize.h, which gives the same bytes;
+// this one is kept here, out of the program, as the reference it is checked and measured against.
 //
 // Threads: any worker; COM is initialised on the calling thread around the decode. Loads from
 // bytes are kept apart by the bitmap object's own named mutex.

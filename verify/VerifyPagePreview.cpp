@@ -1,4 +1,6 @@
-#include "verify/PreviewPicture.h"
+// The preview: a data row's number in 编辑框_序号, its file squeezed into 画板1, its name and
+// resolution in 标签_标识 and 标签_分辨率. No lock is taken beyond the probes' own.
+#include "verify/VerifyPage.h"
 
 #include "common/FileBytes.h"
 #include "common/ProgramFolder.h"
@@ -6,21 +8,16 @@
 #include "imaging/ImageProbe.h"
 #include "imaging/decode/PictureDecoder.h"
 #include "ui/Controls.h"
-#include "ui/PageHost.h"
+#include "verify/ImageRecord.h"
 #include "verify/RecordGrid.h"
-
-#include <windows.h>
 
 namespace {
 constexpr int kPanelWidth = 183, kPanelHeight = 208;
-constexpr COLORREF kRed = 0x0000FF, kGreen = 0x008000;
-constexpr int kNumber = 0, kPath = 1, kName = 2;
 
 // The decoders and signatures of the decodability test.
 imaging::DecodedPicture DecodeBytes(const std::string& bytes) {
     return imaging::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
-imaging::DecodedPicture LoadPicture(const std::string& path) { return DecodeBytes(ReadWholeFile(path)); }
 
 void DrawSqueezed(HWND panel, const imaging::DecodedPicture& picture) {
     HDC dc = DrawingPanelDC(panel);
@@ -39,29 +36,21 @@ void DrawSqueezed(HWND panel, const imaging::DecodedPicture& picture) {
                   static_cast<int>(picture.height), picture.bgra.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     InvalidateRect(panel, nullptr, FALSE);
 }
-
-void SetCaption(HWND label, const std::string& text, COLORREF color) {
-    SetWindowTextA(label, text.c_str());
-    SetLabelTextColor(label, color);
-}
 }  // namespace
 
 std::string PlaceholderPictureBytes() { return ProgramResourceBytes("PLACEHOLDER"); }
 
 std::string PlaceholderFilePath() { return ProgramFolder() + "\\tmp.jpg"; }
 
-void ShowSelectedRecord(PageHost& host) {
-    RecordGrid* grid = RecordGrid::FromWindow(host.Control(高级表格1));
-    if (grid == nullptr) return;
-    const int row = grid->CurrentRow();
+void VerifyPage::ShowSelectedRecord() {
+    const int row = grid_->CurrentRow();
     if (row < 1) return;
-    const std::string path = grid->CellText(row, kPath);
-    SetWindowTextA(host.Control(编辑框_序号), grid->CellText(row, kNumber).c_str());
-    const std::string name = grid->CellText(row, kName);
-    PreviewPicture(host, path, name);
+    const std::string path = grid_->CellText(row, ImageRecord::文件路径);
+    SetWindowTextA(numberEdit_, grid_->CellText(row, ImageRecord::编号).c_str());
+    PreviewPicture(path, grid_->CellText(row, ImageRecord::文件名));
 }
 
-void PreviewPicture(PageHost& host, const std::string& path, const std::string& name) {
+void VerifyPage::PreviewPicture(const std::string& path, const std::string& name) {
     imaging::DecodedPicture picture;
     ImageSize size;
     {
@@ -70,15 +59,15 @@ void PreviewPicture(PageHost& host, const std::string& path, const std::string& 
         size = ProbeImageSize(bytes);
     }
     const std::string resolution = std::to_string(size.width) + "*" + std::to_string(size.height);
-    HWND panel = host.Control(画板1);
     if (picture.status != imaging::DecodeStatus::Ok) {
         const std::string placeholderFile = PlaceholderFilePath();
-        if (WriteWholeFile(placeholderFile, PlaceholderPictureBytes())) DrawSqueezed(panel, LoadPicture(placeholderFile));
-        SetCaption(host.Control(标签_标识), "[ " + name + " ]非图片文件", kRed);
-        SetWindowTextA(host.Control(标签_分辨率), resolution.c_str());
+        if (WriteWholeFile(placeholderFile, PlaceholderPictureBytes()))
+            DrawSqueezed(previewPanel_, DecodeBytes(ReadWholeFile(placeholderFile)));
+        SetColoredText(nameLabel_, "[ " + name + " ]非图片文件", kTextRed);
+        SetWindowTextA(resolutionLabel_, resolution.c_str());
         return;
     }
-    SetCaption(host.Control(标签_标识), "[ " + name + " ]显示正常", kGreen);
-    SetWindowTextA(host.Control(标签_分辨率), resolution.c_str());
-    DrawSqueezed(panel, picture);
+    SetColoredText(nameLabel_, "[ " + name + " ]显示正常", kTextGreen);
+    SetWindowTextA(resolutionLabel_, resolution.c_str());
+    DrawSqueezed(previewPanel_, picture);
 }

@@ -1,0 +1,85 @@
+// The source list 超级列表框1: filled from a folder, from single files or by the verification
+// page's export; its menu "裁剪" and the button "清除标识".
+#include "crop/CropPage.h"
+
+#include "common/FolderFiles.h"
+#include "concurrency/MessageWaits.h"
+#include "concurrency/ProcessObjects.h"
+#include "ui/DialogSeam.h"
+#include "ui/PageHost.h"
+
+#include <commctrl.h>
+
+namespace {
+constexpr const char kSingleFileFilter[] = "*.jpg;*.jpeg;*.bmp|*.jpg;*.jpeg;*.bmp";
+
+// The folder scan dispatches nothing, so the list could not show a row before the scan's end
+// anyway; with redrawing off, each insertion is spared its invalidation and scroll-bar update
+// (under Wine, half of a small file's cost).
+class RedrawPause {
+public:
+    explicit RedrawPause(HWND list) : list_(list) { SendMessageA(list_, WM_SETREDRAW, FALSE, 0); }
+    ~RedrawPause() {
+        SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_, nullptr, TRUE);
+    }
+    RedrawPause(const RedrawPause&) = delete;
+    RedrawPause& operator=(const RedrawPause&) = delete;
+
+private:
+    const HWND list_;
+};
+}  // namespace
+
+int CropPage::AppendSourceRow(const std::string& path, const std::string& name, const std::string& resolution) {
+    PumpMessages();
+    if (host_.Closing()) return -1;
+    const int index = InsertSourceRow(list_, path, name);
+    if (index >= 0) SetSourceCell(list_, index, SourceImageRow::分辨率, resolution);
+    return index;
+}
+
+void CropPage::ChooseSourceFolder() {
+    const std::string folder = BrowseForFolder("选择目标目录");
+    DeleteAllRows();
+    if (folder.empty()) return;
+    SetWindowTextA(sourceFolderEdit_, folder.c_str());
+    const RedrawPause pause(list_);
+    ForEachFileInFolder(folder, [this](const std::string& in, const std::string& name) { AddScannedFile(in, name); });
+}
+
+void CropPage::AddScannedFile(const std::string& folder, const std::string& name) {
+    const std::string path = folder + name;
+    const int index = InsertSourceRow(list_, path, name);
+    if (index >= 0) SetSourceCell(list_, index, SourceImageRow::分辨率, ResolutionOfFile(path));
+    TheProcessHelper().TrimWorkingSet();
+}
+
+void CropPage::AddSingleFile() {
+    const std::string path = ChooseOpenFile(kSingleFileFilter);
+    if (path.empty()) return;
+    AppendSourceRow(path, LastPathPart(path), ResolutionOfFile(path));
+    SetWindowTextA(sourceFolderEdit_, path.c_str());
+}
+
+void CropPage::ShowListMenu() {
+    cropMenu_.Enable(菜单_删除选中, SelectedSourceRow(list_) >= 0);
+    cropMenu_.Enable(菜单_删除全部, true);
+    cropMenu_.ShowAtCursor(host_.Window());
+}
+
+void CropPage::DeleteSelectedRow() {
+    const int row = SelectedSourceRow(list_);
+    if (row >= 0) SendMessageA(list_, LVM_DELETEITEM, row, 0);
+}
+
+void CropPage::DeleteAllRows() { SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0); }
+
+void CropPage::ClearStatusMarks() {
+    // The count is read again each pass: a dispatched message may have deleted rows.
+    for (int row = 0; row < SourceRowCount(list_); ++row) {
+        PumpMessages();
+        if (host_.Closing()) return;
+        SetSourceCell(list_, row, SourceImageRow::状态, "");
+    }
+}

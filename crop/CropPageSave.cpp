@@ -1,0 +1,99 @@
+// "存放路径" and "裁剪图片": what the crop view shows, saved into the storage folder, and the
+// source deleted when that was asked for and is safe. Each step is logged.
+#include "crop/CropPage.h"
+
+#include "common/FileBytes.h"
+#include "common/PathText.h"
+#include "common/TimeText.h"
+#include "concurrency/MessageWaits.h"
+#include "crop/LogPanel.h"
+#include "crop/view/CropView.h"
+#include "imaging/ImageProbe.h"
+#include "ui/ControlText.h"
+#include "ui/DialogSeam.h"
+#include "ui/MessageBoxSeam.h"
+#include "ui/PageHost.h"
+
+namespace {
+// A source that will not go (read-only, held open by another program) is given up after this.
+constexpr DWORD kDeletionPatienceMs = 2000;
+}  // namespace
+
+void CropPage::Log(const char* text) { AppendLogLine(log_, FormatNow() + text); }
+
+void CropPage::ChooseCropFolder() {
+    const std::string folder = BrowseForFolder("选择裁剪图片存放路径");
+    if (!folder.empty()) SetWindowTextA(storageEdit_, folder.c_str());
+}
+
+void CropPage::SaveCrop() {
+    const std::string sourcePath = WindowText(sourcePathEdit_);
+    const std::string name = WindowText(nameEdit_);
+    const std::string folder = WindowText(storageEdit_);
+    ClearLog(log_);
+    const std::string firstPart = FirstNamePart(name);
+    if (folder.empty()) {
+        ShowInfoMessage("请选择存放路径");
+        return;
+    }
+
+    RECT client = {};
+    GetClientRect(viewWindow_, &client);
+    const std::string picture =
+        view_ ? view_->RenderRegion(0, 0, client.right, client.bottom, view_->BackgroundColor()) : std::string();
+    // A folder that already ends in its separator (a drive's root) takes no second one.
+    const std::string target = folder + (EndsWithBackslash(folder) ? "" : "\\") + firstPart + ".jpg";
+    const bool deletion = IsChecked(deleteCheck_);
+    // The source may go only when the view shows the picture decoded from it: after a file that
+    // did not decode, or a drop, the boxes still name a file the crop was not made from.
+    const bool shown = !sourcePath.empty() && viewState_.shownPath == sourcePath;
+    const bool overSource = SamePath(sourcePath, target);
+    // Written over its source, the crop replaces it: only what deleting the source would allow.
+    if (overSource && !(deletion && shown)) {
+        Log(" 未保存：存放的文件即原图片");
+        ShowInfoMessage("未保存：存放的文件即原图片，请选择其他存放路径");
+        return;
+    }
+    if (picture.empty() || !WriteWholeFile(target, picture)) {
+        Log(" 保存图片失败");
+        ShowInfoMessage("保存失败：" + target);
+        return;
+    }
+    Log(" 修改图片成功");
+
+    if (!deletion) {
+        ShowInfoMessage("保存成功");
+        return;
+    }
+    if (sourcePath.empty()) {
+        ShowInfoMessage("没有删除路径");
+        return;
+    }
+    // The crop was written over its own source: deleting the source would delete the crop.
+    if (overSource) {
+        ShowInfoMessage("保存成功");
+        return;
+    }
+    if (!FileExists(sourcePath)) {
+        ShowInfoMessage("文件不存在，删除失败");
+        return;
+    }
+    if (!shown) {
+        Log(" 原图片未删除：视图未显示该图片");
+        ShowInfoMessage("保存成功，原图片未删除：视图未显示该图片");
+        return;
+    }
+    const DWORD start = GetTickCount();
+    while (FileExists(sourcePath)) {
+        DeleteFileA(sourcePath.c_str());
+        TimedMessageWait(5);
+        if (host_.Closing()) return;
+        if (FileExists(sourcePath) && GetTickCount() - start >= kDeletionPatienceMs) {
+            Log(" 文件删除失败");
+            ShowInfoMessage("文件删除失败");
+            return;
+        }
+    }
+    Log(" 文件已删除");
+    ShowInfoMessage("文件已删除");
+}

@@ -1,0 +1,80 @@
+#include "crop/resize/BatchResizeRun.h"
+
+#include "common/TimeText.h"
+#include "concurrency/PoolRun.h"
+#include "concurrency/ProcessObjects.h"
+#include "crop/LogPanel.h"
+#include "crop/SourceList.h"
+#include "crop/resize/ResizeReports.h"
+#include "crop/resize/ResizeTask.h"
+#include "ui/ControlText.h"
+#include "ui/PageHost.h"
+
+namespace {
+// The first pending row goes to the pool. Its "正在执行" is written right after the pool took it
+// and before any message is dispatched again, so the task's report, applied when messages are
+// dispatched, always comes after it.
+void HandOutFirstPendingRow(const std::shared_ptr<const ResizeRunLink>& run) {
+    const HWND list = run->list;
+    const int row = FindRowByCell(list, "", SourceImageRow::状态);
+    if (row < 0) return;
+    auto args = std::make_unique<ResizeTaskArgs>();
+    args->path = SourceCell(list, row, SourceImageRow::图片路径);
+    args->name = SourceCell(list, row, SourceImageRow::名称);
+    args->run = run;
+    AppendLogLine(run->log, FormatNow() + " 正在执行：" + args->name);
+    if (ThePool().Submit(&ResizeTask, row, reinterpret_cast<intptr_t>(args.get()))) {
+        args.release();  // the task owns it now
+        SetSourceCell(list, row, SourceImageRow::状态, "正在执行");
+    }
+    // Refused: the record goes with `args` and the row stays pending for a later pass.
+}
+
+// Counting the pending rows costs a message per row. While every worker is busy no row can go
+// out, so a pass first waits until a worker is free (or the pool stops, or the window is
+// closing) instead of counting again at once. The end of a task wakes the wait; messages are
+// dispatched at least every 20 ms meanwhile.
+void WaitForAFreeWorker(PageHost& host) {
+    constexpr int kSliceMs = 20;
+    WorkerPool& pool = ThePool();
+    while (pool.IdleThreads() <= 0 && pool.State() == WorkerPool::Running && !host.Closing()) {
+        pool.WaitTaskDone(kSliceMs, true);
+    }
+}
+}  // namespace
+
+void RunBatchResize(PageHost& host, const BatchResizeControls& controls,
+                    const std::shared_ptr<const ResizeSettingsBoard>& settings) {
+    ResizeReportWindow reports;
+    auto run = std::make_shared<ResizeRunLink>();
+    run->reports = reports.Handle();
+    run->list = controls.list;
+    run->log = controls.log;
+    run->settings = settings;
+    const std::shared_ptr<const ResizeRunLink> link = run;
+    const HWND button = controls.button, log = controls.log;
+
+    PoolRunSteps steps;
+    steps.maxThreads = ReadNumberFromControl(controls.threadsEdit);
+    steps.started = [button] { EnableWindow(button, FALSE); };
+    steps.countPending = [&host, list = controls.list] {
+        WaitForAFreeWorker(host);
+        return CountPendingRows(list);
+    };
+    steps.handOut = [&host, &link](int) {
+        if (!host.Closing()) HandOutFirstPendingRow(link);
+    };
+    steps.allHandedOut = [log] { AppendLogLine(log, FormatNow() + " 执行分辨率修改完成"); };
+    steps.cancelled = [&host] { return host.Closing(); };
+    const PoolRunEnd end = RunRowsOnPool(ThePool(), steps);
+    if (end == PoolRunEnd::Cancelled || end == PoolRunEnd::NotStarted) return;
+    // Every task has ended, so every report is posted: show them before the end of the run.
+    reports.ApplyPosted();
+    if (end == PoolRunEnd::Completed) {
+        AppendLogLine(log, FormatNow() + " 任务已完成");
+        TheProcessHelper().TrimWorkingSet();
+    }
+    // A pool stopped from elsewhere ends the run without its report, but the button must not
+    // stay dead.
+    EnableWindow(button, TRUE);
+}

@@ -1,0 +1,93 @@
+// "验证图片": every pending row of the record grid checked on the pool. The window thread hands
+// out the rows and polls while dispatching messages; it never takes CriticalLock. The tasks and
+// what they share: VerifyTask.h.
+#include "verify/VerifyPage.h"
+
+#include "common/TimeText.h"
+#include "concurrency/PoolRun.h"
+#include "concurrency/ProcessObjects.h"
+#include "ui/ControlText.h"
+#include "ui/Controls.h"
+#include "ui/PageHost.h"
+#include "verify/ImageRecord.h"
+#include "verify/RecordGrid.h"
+
+#include <mmsystem.h>
+
+namespace {
+// Sleep(1) lasts a whole timer tick (some 15.6 ms) unless the timer resolution is raised: the
+// hand-out loop's 1 ms pause after each row would cap a run at about 64 rows a second.
+class FineTimerResolution {
+public:
+    FineTimerResolution() : raised_(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+    ~FineTimerResolution() {
+        if (raised_) timeEndPeriod(1);
+    }
+    FineTimerResolution(const FineTimerResolution&) = delete;
+    FineTimerResolution& operator=(const FineTimerResolution&) = delete;
+
+private:
+    const bool raised_;
+};
+
+// Hands row k to the pool with its marks in place first: a task that finishes at once must not
+// have its "已完成" overwritten by them.
+void HandOutRow(const std::shared_ptr<VerifyRunShared>& run, int k) {
+    GridModel& model = *run->model;
+    auto args = std::make_unique<VerifyTaskArgs>();
+    args->path = model.CellText(k, ImageRecord::文件路径);
+    args->run = run;
+    model.SetCellText(k, ImageRecord::状态, "正在执行");
+    model.SetCellText(k, ImageRecord::验证时间, FormatNow());
+    if (ThePool().Submit(&VerifyTask, k, reinterpret_cast<intptr_t>(args.get()))) {
+        args.release();  // the task owns it now
+    } else {
+        model.SetCellText(k, ImageRecord::状态, "");
+    }
+}
+}  // namespace
+
+int CountPendingRecords(const GridModel& model) { return model.EmptyCellCount(); }
+
+std::string TallyResults(const GridModel& model) {
+    int successes = 0, failures = 0;
+    const int rows = model.RowCount();
+    for (int row = 1; row < rows; ++row) {
+        if (model.CellText(row, ImageRecord::结果) == "成功") ++successes; else ++failures;
+    }
+    return "成功：" + std::to_string(successes) + " 失败：" + std::to_string(failures);
+}
+
+bool VerifyPage::VerificationRunning() const { return host_.Runs().Current() == RunKind::Verification; }
+
+void VerifyPage::RefreshVerificationLimits() {
+    run_->limitOn = IsChecked(limitCheck_);
+    run_->maxWidth = ReadNumberFromControl(maxWidthEdit_);
+    run_->maxHeight = ReadNumberFromControl(maxHeightEdit_);
+}
+
+void VerifyPage::StartVerification() {
+    const RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::Verification);
+    if (!claim.Held()) return;  // a run's loop is already on this stack: not built for re-entry
+    RefreshVerificationLimits();
+    const std::shared_ptr<VerifyRunShared> run = run_;
+    const HWND statusLabel = statusLabel_;
+
+    PoolRunSteps steps;
+    steps.maxThreads = ReadNumberFromControl(threadsEdit_);
+    steps.started = [statusLabel] { SetColoredText(statusLabel, "正在执行检测.....", kTextRed); };
+    steps.countPending = [run] { return CountPendingRecords(*run->model); };
+    // The pending rows are rows 1 to k: row k is the lowest one, so rows go out from the bottom up.
+    steps.handOut = [run](int k) { HandOutRow(run, k); };
+    steps.passPauseMs = 1;
+    steps.allHandedOut = [statusLabel] { SetColoredText(statusLabel, "任务完成", kTextGreen); };
+    steps.cancelled = [this] { return host_.Closing(); };
+    PoolRunEnd end;
+    {
+        const FineTimerResolution fineTimer;
+        end = RunRowsOnPool(ThePool(), steps);
+    }
+    if (end != PoolRunEnd::Completed) return;
+    SetWindowTextA(resultLabel_, ("验证结果：" + TallyResults(*run->model)).c_str());
+    TheProcessHelper().TrimWorkingSet();
+}

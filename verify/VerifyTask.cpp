@@ -1,0 +1,59 @@
+#include "verify/VerifyTask.h"
+
+#include "concurrency/ParallelPieces.h"
+#include "concurrency/ProcessObjects.h"
+#include "imaging/ImageProbe.h"
+#include "imaging/WorkerFileRead.h"
+#include "ui/Controls.h"
+#include "verify/ImageRecord.h"
+#include "verify/PictureLoads.h"
+#include "verify/RecordGrid.h"
+
+namespace {
+struct Outcome {
+    const char* result;
+    const char* reason;
+    bool failed;
+};
+
+Outcome Judge(bool isPicture, int width, int height, bool limitOn, int maxWidth, int maxHeight) {
+    if (!isPicture) return {"失败", "非图片文件，或者图片不存在", true};
+    if (limitOn && (width > maxWidth || height > maxHeight)) return {"失败", "分辨率过高", true};
+    if (limitOn) return {"成功", "分辨率正常", false};
+    return {"成功", "图片正常", false};
+}
+}  // namespace
+
+void VerifyTask(int32_t row, intptr_t argsAddress) {
+    std::string path;
+    std::shared_ptr<VerifyRunShared> run;
+    {
+        std::unique_ptr<VerifyTaskArgs> args(reinterpret_cast<VerifyTaskArgs*>(argsAddress));
+        path = std::move(args->path);
+        run = std::move(args->run);
+    }
+    WorkerPool& pool = ThePool();
+    if (!pool.WaitRunning()) return;  // the row keeps "正在执行"
+    pool.SignalTaskDone();
+
+    // The check and the probe are pure functions of the file's bytes, read once for both: every
+    // task works on its own file at the same time as the others, its check beside its probe, as
+    // many pieces at once as there are processors, and the bytes of all tasks' files together
+    // within the file budget.
+    bool isPicture = false;
+    ImageSize size;
+    {
+        const WorkerFile file = ReadFileOnWorker(path);
+        const std::string& bytes = file.bytes;
+        RunPiecesInParallel({[&] { isPicture = PictureBytesLoad(bytes); }, [&] { size = ProbeImageSize(bytes); }});
+    }
+    const Outcome outcome = Judge(isPicture, size.width, size.height, run->limitOn, run->maxWidth, run->maxHeight);
+
+    GridModel& model = *run->model;
+    CriticalLockGuard guard(TheLock());
+    model.SetCellText(row, ImageRecord::状态, "已完成");
+    model.SetCellText(row, ImageRecord::分辨率, std::to_string(size.width) + "*" + std::to_string(size.height));
+    model.SetCellText(row, ImageRecord::结果, outcome.result);
+    model.SetCellText(row, ImageRecord::失败原因, outcome.reason);
+    if (outcome.failed) model.SetTextColor(row, ImageRecord::失败原因, row, ImageRecord::失败原因, kTextRed);
+}
