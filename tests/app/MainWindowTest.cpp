@@ -4,6 +4,7 @@
 #include "crop/view/CropView.h"
 
 #include "../support/MessageSpy.h"
+#include "../support/WindowTestSupport.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -143,29 +144,9 @@ bool IsKind(HWND hwnd, Kind kind) {
     return false;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testsupport::MainWindowTest {
 protected:
-    void SetUp() override {
-        window = MainWindow::Create(GetModuleHandleA(nullptr));
-        ASSERT_NE(window, nullptr);
-        Pump();
-    }
-    void TearDown() override {
-        if (MainWindow::Current()) DestroyWindow(MainWindow::Current()->Handle());
-        // The window posts WM_QUIT as it goes; the next test must not inherit it.
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-    static void Pump() {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    HWND C(ControlId id) const { return window->Control(id); }
+    static void Pump() { testsupport::Pump(); }
     RECT RectInParent(HWND hwnd) const {
         RECT rect;
         GetWindowRect(hwnd, &rect);
@@ -182,7 +163,6 @@ protected:
         SendMessageA(C(选择夹1), WM_LBUTTONUP, 0, at);
         Pump();
     }
-    MainWindow* window = nullptr;
 };
 
 TEST_F(MainWindowTest, TheWindowHasItsCaptionPlaceAndSize) {

@@ -28,7 +28,6 @@ namespace {
 
 using croptest::Pump;
 using croptest::TempFolder;
-using testsupport::ShownMessage;
 
 constexpr size_t kStampLength = 16;  // "2024-03-07 09:05"
 
@@ -104,17 +103,9 @@ private:
 
 class BatchResizeTest : public croptest::CropPageTest {
 protected:
-    void SetUp() override {
-        CropPageTest::SetUp();
-        SetMessageBoxAnswer([this](const std::string& text, const std::string& caption, UINT style) {
-            messages.push_back({text, caption, style});
-            return IDOK;
-        });
-    }
     void TearDown() override {
         SimulateFullDiskForTests(SIZE_MAX);
         CropPageTest::TearDown();
-        SetMessageBoxAnswer(nullptr);
     }
 
     void Type(ControlId id, const std::string& text) {
@@ -163,8 +154,6 @@ protected:
     int CountOf(const std::vector<std::string>& lines, const std::string& line) {
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-
-    std::vector<ShownMessage> messages;
 };
 
 TEST_F(BatchResizeTest, ProportionalModeFixesWhichSideIsTyped) {

@@ -1,8 +1,5 @@
 #pragma once
-// The real main window on its crop page, with the folder browser and the open-file dialog
-// answered and recorded, and throw-away folders of test files.
-#include "app/Application.h"
-#include "ui/DialogSeam.h"
+// The real main window on its crop page, and throw-away folders of test files.
 #include "app/MainWindow.h"
 #include "crop/SourceList.h"
 #include "common/FolderFiles.h"
@@ -31,37 +28,11 @@ inline std::string BmpBytes(int width, int height) {
 }
 
 
-class CropPageTest : public ::testing::Test {
+// The main window on its crop page.
+class CropPageTest : public testsupport::MainWindowTest {
 protected:
-    static void SetUpTestSuite() { CreateGlobals(); }
-    static void TearDownTestSuite() { ReleaseGlobals(); }
+    CropPageTest() : MainWindowTest(TabPage::Crop) {}
 
-    void SetUp() override {
-        SetFolderBrowserAnswer([this](const std::string& title) {
-            browserTitles.push_back(title);
-            return folderAnswer;
-        });
-        SetOpenFileAnswer([this](const std::string& filter) {
-            fileFilters.push_back(filter);
-            return fileAnswer;
-        });
-        window = MainWindow::Create(GetModuleHandleA(nullptr));
-        ASSERT_NE(window, nullptr);
-        window->SelectPage(TabPage::Crop);
-        Pump();
-    }
-    void TearDown() override {
-        if (MainWindow::Current()) DestroyWindow(MainWindow::Current()->Handle());
-        Pump();
-        SetFolderBrowserAnswer(nullptr);
-        SetOpenFileAnswer(nullptr);
-    }
-
-    HWND C(ControlId id) const { return window->Control(id); }
-    void Click(ControlId id) {
-        SendMessageA(C(id), BM_CLICK, 0, 0);
-        Pump();
-    }
     HWND List() const { return C(超级列表框1); }
     int Rows() const { return static_cast<int>(SendMessageA(C(超级列表框1), LVM_GETITEMCOUNT, 0, 0)); }
     std::vector<std::string> Column(int column) const {
@@ -81,11 +52,6 @@ protected:
         Click(按钮_单文件选择);
     }
 
-    MainWindow* window = nullptr;
-    std::string folderAnswer;
-    std::string fileAnswer;
-    std::vector<std::string> browserTitles;
-    std::vector<std::string> fileFilters;
 };
 
 }  // namespace croptest

@@ -123,26 +123,9 @@ private:
 
 class CropViewTest : public CropPageTest {
 protected:
-    static void SetUpTestSuite() {
-        CropPageTest::SetUpTestSuite();
-        // The program initialises OLE on its window thread before making the window.
-        OleInitialize(nullptr);
-    }
-    static void TearDownTestSuite() {
-        OleUninitialize();
-        CropPageTest::TearDownTestSuite();
-    }
-    void SetUp() override {
-        SetMessageBoxAnswer([this](const std::string& text, const std::string& caption, UINT style) {
-            messages.push_back({text, caption, style});
-            return IDOK;
-        });
-        CropPageTest::SetUp();
-    }
-    void TearDown() override {
-        CropPageTest::TearDown();
-        SetMessageBoxAnswer(nullptr);
-    }
+    // The program initialises OLE on its window thread before making the window.
+    static void SetUpTestSuite() { OleInitialize(nullptr); }
+    static void TearDownTestSuite() { OleUninitialize(); }
 
     HWND ViewWindow() const { return C(动画框1); }
     CropView& View() const { return *CropView::FromWindow(ViewWindow()); }
@@ -186,7 +169,6 @@ protected:
     std::string PictureFile(const std::string& name, const std::string& bytes) { return folder.File(name, bytes); }
 
     TempFolder folder{"cropview"};
-    std::vector<ShownMessage> messages;
 };
 
 }  // namespace croptest

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures the batch resize tests write themselves: a photo-like JPEG, and small pictures of every
 // kind the resize meets (grey and CMYK JPEG, PNG, GIF and icon with transparency, 8-bit BMP).
-#include "../decoders/FixtureWriters.h"
+#include "../imaging/decode/FixtureWriters.h"
 #include "TestJpeg.h"
 
 #include <cstdint>

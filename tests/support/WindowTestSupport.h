@@ -86,9 +86,13 @@ inline void EnsureGlobals() {
     }
 }
 
-// A fresh main window per test, with the message box and folder browser answered and recorded.
+// The one fixture of the tests that drive the real main window: a fresh window per test, shown on
+// the page a test class asks for, with the message box, the folder browser and the open-file
+// dialog answered and what they were asked recorded.
 class MainWindowTest : public ::testing::Test {
 protected:
+    explicit MainWindowTest(TabPage page = TabPage::Verify) : startPage_(page) {}
+
     void SetUp() override {
         EnsureGlobals();
         SetMessageBoxAnswer([this](const std::string& text, const std::string& caption, UINT style) {
@@ -99,8 +103,13 @@ protected:
             browserTitles.push_back(title);
             return folderAnswer;
         });
+        SetOpenFileAnswer([this](const std::string& filter) {
+            fileFilters.push_back(filter);
+            return fileAnswer;
+        });
         window = MainWindow::Create(GetModuleHandleA(nullptr));
         ASSERT_NE(window, nullptr);
+        if (startPage_ != TabPage::Verify) window->SelectPage(startPage_);
         Pump();
     }
     void TearDown() override {
@@ -108,6 +117,7 @@ protected:
         Pump();
         SetMessageBoxAnswer(nullptr);
         SetFolderBrowserAnswer(nullptr);
+        SetOpenFileAnswer(nullptr);
     }
     HWND C(ControlId id) const { return window->Control(id); }
     void Click(ControlId id) {
@@ -117,8 +127,13 @@ protected:
 
     MainWindow* window = nullptr;
     std::string folderAnswer;
+    std::string fileAnswer;
     std::vector<std::string> browserTitles;
+    std::vector<std::string> fileFilters;
     std::vector<ShownMessage> messages;
+
+private:
+    const TabPage startPage_;
 };
 
 // A folder under the temporary folder, removed with everything in it at the end.
