@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr size_t kInfoHeaderSize = 40;
-constexpr size_t kFileHeaderSize = 14;
+using bitmap_bytes::kFileHeaderSize;
+using bitmap_bytes::kInfoHeaderSize;
 
 struct PaletteEntry {
     uint8_t red, green, blue;

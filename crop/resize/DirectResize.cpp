@@ -2,6 +2,7 @@
 
 #include "crop/resize/OverWhite.h"
 #include "crop/resize/ResizeTarget.h"
+#include "imaging/BitmapByteOrder.h"
 #include "imaging/decode/PictureDecoder.h"
 
 #include <algorithm>
@@ -10,33 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr size_t kFileHeaderSize = 14;
-constexpr size_t kInfoHeaderSize = 40;
-
-void Put16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-void Put32(uint8_t* at, uint32_t value) {
-    Put16(at, value & 0xFFFF);
-    Put16(at + 2, value >> 16);
-}
-
-// The headers of a Create(width, height, 24) picture's file image: "BM", the whole length,
-// offset 54, then the info header with every field after the bit count 0.
-void WriteHeaders(uint8_t* image, uint32_t imageSize, int32_t width, int32_t height) {
-    image[0] = 'B';
-    image[1] = 'M';
-    Put32(image + 2, imageSize);
-    Put32(image + 10, kFileHeaderSize + kInfoHeaderSize);
-    uint8_t* info = image + kFileHeaderSize;
-    Put32(info, kInfoHeaderSize);
-    Put32(info + 4, static_cast<uint32_t>(width));
-    Put32(info + 8, static_cast<uint32_t>(height));
-    Put16(info + 12, 1);
-    Put16(info + 14, 24);
-}
 
 // ScaleNearest's mapping from 1-based target positions to 1-based source positions: the ratio
 // in thousandths is truncated once, and a position below 1 is raised to 1.
@@ -75,7 +49,7 @@ ResizeOutcome ResizeDirect(const std::string& fileBytes, int32_t width, int32_t 
 
     const int64_t rx = static_cast<int64_t>(picture.width) * 1000 / width;
     const size_t stride = static_cast<size_t>(((static_cast<int64_t>(width) * 24 + 31) >> 5) << 2);
-    const size_t imageSize = kFileHeaderSize + kInfoHeaderSize + stride * static_cast<size_t>(height);
+    const size_t imageSize = bitmap_bytes::kHeadersSize + stride * static_cast<size_t>(height);
     std::vector<size_t> columnOffsets;
     try {
         columnOffsets.resize(static_cast<size_t>(width));
@@ -90,7 +64,8 @@ ResizeOutcome ResizeDirect(const std::string& fileBytes, int32_t width, int32_t 
     }
 
     uint8_t* image = outcome.bmp.data();
-    WriteHeaders(image, static_cast<uint32_t>(imageSize), width, height);
+    // As Create(width, height, 24) and ToBmpBytes make it: biSizeImage 0.
+    bitmap_bytes::PutHeaders(image, static_cast<uint32_t>(imageSize), width, height, 24, 0);
     const size_t sourceStride = static_cast<size_t>(picture.width) * 4;
     size_t kept = 0;  // the source rows come in the order the target rows need them
     for (int64_t y = 1; y <= height; ++y) {
@@ -98,7 +73,7 @@ ResizeOutcome ResizeDirect(const std::string& fileBytes, int32_t width, int32_t 
         while (picture.rows[kept] != sourceRowIndex) ++kept;
         const uint8_t* sourceRow = picture.bgra.data() + kept * sourceStride;
         // Row y of the picture, counted from the top, is stored height - y rows from the start.
-        uint8_t* out = image + kFileHeaderSize + kInfoHeaderSize + stride * static_cast<size_t>(height - y);
+        uint8_t* out = image + bitmap_bytes::kHeadersSize + stride * static_cast<size_t>(height - y);
         for (size_t offset : columnOffsets) {
             PixelOverWhite(sourceRow + offset, out);
             out += 3;

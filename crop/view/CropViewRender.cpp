@@ -3,6 +3,7 @@
 #include "crop/view/CropView.h"
 
 #include "crop/view/CropViewSprite.h"
+#include "imaging/BitmapByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,10 +28,6 @@ inline uint32_t Over(uint32_t source, uint32_t target) {
         result |= std::min<uint32_t>(255, s + (t * keep + 127) / 255) << shift;
     }
     return result;
-}
-
-void PutLE(std::string& bytes, size_t at, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -137,16 +134,8 @@ std::string CropView::RenderRegion(int left, int top, int width, int height, COL
 
     const uint32_t imageBytes = w * h * 4;
     std::string bmp(54 + size_t{imageBytes}, '\0');
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    PutLE(bmp, 2, imageBytes + 54, 4);
-    PutLE(bmp, 10, 54, 4);
-    PutLE(bmp, 14, 40, 4);
-    PutLE(bmp, 18, w, 4);
-    PutLE(bmp, 22, h, 4);  // positive: bottom row first
-    PutLE(bmp, 26, 1, 2);
-    PutLE(bmp, 28, 32, 2);
-    PutLE(bmp, 34, imageBytes, 4);
+    bitmap_bytes::PutHeaders(reinterpret_cast<uint8_t*>(&bmp[0]), imageBytes + 54, static_cast<int32_t>(w),
+                             static_cast<int32_t>(h), 32, imageBytes);
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t* from = pixels.data() + size_t{h - 1 - y} * w;
         char* to = &bmp[54 + size_t{y} * w * 4];
