@@ -20,7 +20,7 @@ configure() { # build dir, extra flags...
 echo "native-check: decoder tests under ASan/UBSan"
 configure "$root/build-native-san" "$san"
 cmake --build "$root/build-native-san" --target decoder_tests
-"$root/build-native-san/tests/decoders/decoder_tests" --gtest_brief=1
+"$root/build-native-san/tests/imaging/decode/decoder_tests" --gtest_brief=1
 
 echo "native-check: fuzzing ${seconds}s per format"
 configure "$root/build-native-fuzz" "$san -fsanitize=fuzzer-no-link" -DQUILLMERE_FUZZ=ON
