@@ -7,7 +7,7 @@
 struct ControlKindRow {
     ControlKind kind;
     const char* className;
-    DWORD style;    // besides WS_CHILD | WS_CLIPSIBLINGS, and WS_VISIBLE where the row is shown
+    DWORD style;  // besides WS_CHILD | WS_CLIPSIBLINGS, and WS_VISIBLE where the row is shown
     DWORD exStyle;
     bool forwardsNotifications;  // a container whose rows' notifications go on to the window
 };

@@ -3,7 +3,8 @@
 namespace {
 using K = ControlKind;
 using P = TabPage;
-#define ROW(id, parent, kind, x, y, w, h, text, page) {id, #id, parent, kind, x, y, w, h, text, page}
+#define ROW(id, parent, kind, x, y, w, h, text, page) \
+    { id, #id, parent, kind, x, y, w, h, text, page }
 
 // The main window's layout; positions are relative to the parent's client area.
 const LayoutRow kRows[] = {

@@ -10,7 +10,7 @@ enum class ControlKind {
     TabControl,
     GroupBox,
     DrawingPanel,
-    PictureBox,   // page background and container
+    PictureBox,  // page background and container
     Label,
     TransparentLabel,
     Edit,

@@ -148,9 +148,9 @@ HWND MainWindow::CreateControl(const LayoutRow& row) {
                          (row.page == TabPage::None || row.page == TabPage::Verify || parent != 选择夹1);
     if (visible) style |= WS_VISIBLE;
 
-    HWND control = CreateWindowExA(kind.exStyle, kind.className, row.text, style, x, y, row.width, row.height,
-                                   Control(parent), reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance_,
-                                   nullptr);
+    HWND control =
+        CreateWindowExA(kind.exStyle, kind.className, row.text, style, x, y, row.width, row.height, Control(parent),
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance_, nullptr);
     if (control == nullptr) return nullptr;
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     if (row.kind == ControlKind::NumericEdit) MakeNumericInput(control);

@@ -145,7 +145,8 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     {
         const UnmarkedStep step;
         if (GetTempFileNameA(folder.c_str(), "qlm", 0, temporary) == 0) return false;
-        handle = CreateFileA(temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        handle =
+            CreateFileA(temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             DeleteFileA(temporary);
             return false;

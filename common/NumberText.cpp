@@ -14,8 +14,10 @@ std::string ToHalfWidth(const std::string& gbkText) {
     std::wstring wide(static_cast<size_t>(units), L'\0');
     MultiByteToWideChar(936, 0, gbkText.data(), static_cast<int>(gbkText.size()), &wide[0], units);
     for (wchar_t& c : wide) {
-        if (c >= 0xFF01 && c <= 0xFF5E) c = static_cast<wchar_t>(c - 0xFEE0);
-        else if (c == 0x3000) c = L' ';
+        if (c >= 0xFF01 && c <= 0xFF5E)
+            c = static_cast<wchar_t>(c - 0xFEE0);
+        else if (c == 0x3000)
+            c = L' ';
     }
     const int bytes = WideCharToMultiByte(936, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');

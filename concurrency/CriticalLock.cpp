@@ -1,8 +1,6 @@
 #include "concurrency/CriticalLock.h"
 
-CriticalLock::CriticalLock() : section_(new CRITICAL_SECTION) {
-    InitializeCriticalSection(section_);
-}
+CriticalLock::CriticalLock() : section_(new CRITICAL_SECTION) { InitializeCriticalSection(section_); }
 
 CriticalLock::~CriticalLock() {
     DeleteCriticalSection(section_);

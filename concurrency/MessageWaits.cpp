@@ -6,20 +6,23 @@ thread_local uint64_t t_pumpCalls = 0;
 
 int64_t MillisecondsPerUnit(int64_t unit) {
     switch (unit) {
-    case kMilliseconds: return 1;
-    case kSeconds: return 1000;
-    case kMinutes: return 60000;
-    case kHours: return 3600000;
-    default: return unit;
+    case kMilliseconds:
+        return 1;
+    case kSeconds:
+        return 1000;
+    case kMinutes:
+        return 60000;
+    case kHours:
+        return 3600000;
+    default:
+        return unit;
     }
 }
 }  // namespace
 
 void SetMessagePreTranslator(MessagePreTranslator preTranslator) { g_preTranslator = preTranslator; }
 
-bool PreTranslateMessage(MSG* message) {
-    return g_preTranslator != nullptr && g_preTranslator(message);
-}
+bool PreTranslateMessage(MSG* message) { return g_preTranslator != nullptr && g_preTranslator(message); }
 
 uint64_t PumpMessagesCalls() { return t_pumpCalls; }
 

@@ -56,8 +56,7 @@ private:
     static void RunOne(const std::function<void()>& work) {
         try {
             work();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 
     static DWORD WINAPI ThreadMain(void* self) {

@@ -23,8 +23,7 @@ void ProbeCounterWindow(WorkerPool::CounterWindow window) {
 void RunTask(WorkerPool::Task task, DWORD arg1, ULONG_PTR arg2) noexcept {
     try {
         task(static_cast<int32_t>(arg1), static_cast<intptr_t>(arg2));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 DWORD AnnounceWait(LONG threads) { return static_cast<DWORD>(threads) * 2 + 1000; }
@@ -112,16 +111,16 @@ bool WorkerPool::CreateWorker(int mode, int stack, DWORD flags) {
 
 void WorkerPool::CloseAllHandles() {
     HANDLE* handles[] = {const_cast<HANDLE*>(&wakeSupervisor_), const_cast<HANDLE*>(&port_),
-                         const_cast<HANDLE*>(&threadSignal_),  const_cast<HANDLE*>(&taskDone_),
-                         const_cast<HANDLE*>(&runGate_),       &supervisorThread_};
+                         const_cast<HANDLE*>(&threadSignal_),   const_cast<HANDLE*>(&taskDone_),
+                         const_cast<HANDLE*>(&runGate_),        &supervisorThread_};
     for (HANDLE* handle : handles) {
         if (*handle != nullptr) CloseHandle(*handle);
         *handle = nullptr;
     }
 }
 
-bool WorkerPool::Start(std::optional<int> initialThreads, std::optional<int> maxThreads, std::optional<int> idleTimeoutMs,
-                       bool pumpMessages, int stackSize) {
+bool WorkerPool::Start(std::optional<int> initialThreads, std::optional<int> maxThreads,
+                       std::optional<int> idleTimeoutMs, bool pumpMessages, int stackSize) {
     if (InterlockedCompareExchange(&state_, Starting, Stopped) != Stopped) return false;
 
     const int initial = !initialThreads ? 5 : (*initialThreads < 1 ? 1 : *initialThreads);
@@ -152,8 +151,8 @@ bool WorkerPool::Start(std::optional<int> initialThreads, std::optional<int> max
         return false;
     }
 
-    supervisorThread_ = CreateThread(nullptr, 8192, &SupervisorEntry, &supervisorEntry_,
-                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    supervisorThread_ =
+        CreateThread(nullptr, 8192, &SupervisorEntry, &supervisorEntry_, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (supervisorThread_ == nullptr) {
         CloseAllHandles();
         InterlockedExchange(&state_, Stopped);
@@ -254,8 +253,7 @@ void WorkerPool::SupervisorMain() {
         if (GrowthCheck()) {
             const int stack = stackSize_;
             // A signal left by an earlier worker would end the wait below before the new one runs.
-            while (WaitForSingleObject(threadSignal_, 0) == WAIT_OBJECT_0) {
-            }
+            while (WaitForSingleObject(threadSignal_, 0) == WAIT_OBJECT_0) {}
             if (state_ != Running) break;  // that signal may have been Stop's
             if (CreateWorker(1, stack, stack > 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0)) {
                 failuresInRow = 0;
@@ -291,8 +289,7 @@ bool WorkerPool::Stop(int mode, int timeoutMs, bool pumpMessages) {
     CloseHandle(supervisorThread_);
     supervisorThread_ = nullptr;
 
-    while (WaitForSingleObject(threadSignal_, 0) == WAIT_OBJECT_0) {
-    }
+    while (WaitForSingleObject(threadSignal_, 0) == WAIT_OBJECT_0) {}
 
     // The port stays open until the last worker leaves, and that worker is still waiting for
     // one of these packets.
@@ -312,7 +309,10 @@ bool WorkerPool::Stop(int mode, int timeoutMs, bool pumpMessages) {
         if (pumpMessages) {
             if (timeoutMs > 0 && NowMs() - started > timeoutMs) return false;
             HANDLE signal = threadSignal_;
-            if (signal != nullptr) WaitForSingleObject(signal, kSlice); else Sleep(1);
+            if (signal != nullptr)
+                WaitForSingleObject(signal, kSlice);
+            else
+                Sleep(1);
             PumpMessages();
         } else {
             // Bounded slices: the last worker closes threadSignal as it leaves, and a wait on a
@@ -321,7 +321,10 @@ bool WorkerPool::Stop(int mode, int timeoutMs, bool pumpMessages) {
                 return state_ != Stopping;
             }
             HANDLE signal = threadSignal_;
-            if (signal != nullptr) WaitForSingleObject(signal, kSlice); else Sleep(1);
+            if (signal != nullptr)
+                WaitForSingleObject(signal, kSlice);
+            else
+                Sleep(1);
         }
     }
     return true;

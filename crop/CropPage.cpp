@@ -53,28 +53,56 @@ CropPage::~CropPage() = default;
 bool CropPage::OnCommand(int id, int code) {
     const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
     switch (id) {
-    case 按钮_选择图片路径: if (clicked) ChooseSourceFolder(); return true;
-    case 按钮_单文件选择: if (clicked) AddSingleFile(); return true;
-    case 按钮_清除标识: if (clicked) ClearStatusMarks(); return true;
-    case 菜单_删除选中: DeleteSelectedRow(); return true;
-    case 菜单_删除全部: DeleteAllRows(); return true;
-    case 超级按钮_放大: if (clicked) ZoomIn(); return true;
-    case 超级按钮_缩小: if (clicked) ZoomOut(); return true;
-    case 超级按钮_旋转: if (clicked) RotateQuarterTurn(); return true;
-    case 按钮_存放路径: if (clicked) ChooseCropFolder(); return true;
-    case 按钮_裁剪图片: if (clicked) SaveCrop(); return true;
+    case 按钮_选择图片路径:
+        if (clicked) ChooseSourceFolder();
+        return true;
+    case 按钮_单文件选择:
+        if (clicked) AddSingleFile();
+        return true;
+    case 按钮_清除标识:
+        if (clicked) ClearStatusMarks();
+        return true;
+    case 菜单_删除选中:
+        DeleteSelectedRow();
+        return true;
+    case 菜单_删除全部:
+        DeleteAllRows();
+        return true;
+    case 超级按钮_放大:
+        if (clicked) ZoomIn();
+        return true;
+    case 超级按钮_缩小:
+        if (clicked) ZoomOut();
+        return true;
+    case 超级按钮_旋转:
+        if (clicked) RotateQuarterTurn();
+        return true;
+    case 按钮_存放路径:
+        if (clicked) ChooseCropFolder();
+        return true;
+    case 按钮_裁剪图片:
+        if (clicked) SaveCrop();
+        return true;
     case 选择框_按比例:
         if (!clicked) return true;
         ToggleProportional();
         PublishResizeSettings();
         return true;
     case 单选框_宽度:
-    case 单选框_高度: if (clicked) PublishResizeSettings(); return true;
+    case 单选框_高度:
+        if (clicked) PublishResizeSettings();
+        return true;
     case 编辑框_修改宽度:
     case 编辑框_修改高度:
-    case 编辑框_修改存储路径: if (changed) PublishResizeSettings(); return true;
-    case 按钮_选择分辨率修改路径: if (clicked) ChooseResizeFolder(); return true;
-    case 按钮_批量修改分辨率: if (clicked) StartBatchResize(); return true;
+    case 编辑框_修改存储路径:
+        if (changed) PublishResizeSettings();
+        return true;
+    case 按钮_选择分辨率修改路径:
+        if (clicked) ChooseResizeFolder();
+        return true;
+    case 按钮_批量修改分辨率:
+        if (clicked) StartBatchResize();
+        return true;
     }
     return false;
 }

@@ -173,10 +173,18 @@ void CropPage::LoadDroppedFile(const std::string& text) {
 LRESULT CropPage::OnCropViewNotice(const NMHDR& header) {
     const CropViewEvent& event = reinterpret_cast<const CropViewEvent&>(header);
     switch (header.code) {
-    case kCropViewButtonDown: BeginDrag(event.x, event.y); break;
-    case kCropViewMouseMove: DragTo(event.x, event.y); break;
-    case kCropViewButtonUp: EndDrag(event.x, event.y); break;
-    case kCropViewWheel: ZoomByWheel(event.wheelDistance); break;
+    case kCropViewButtonDown:
+        BeginDrag(event.x, event.y);
+        break;
+    case kCropViewMouseMove:
+        DragTo(event.x, event.y);
+        break;
+    case kCropViewButtonUp:
+        EndDrag(event.x, event.y);
+        break;
+    case kCropViewWheel:
+        ZoomByWheel(event.wheelDistance);
+        break;
     case kCropViewFilesDropped:
         if (event.droppedText) LoadDroppedFile(*event.droppedText);
         break;

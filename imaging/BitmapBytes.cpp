@@ -31,7 +31,7 @@ struct BmpParts {
     int32_t height = 0;
     int32_t bitDepth = 0;
     size_t tableAt = 0;
-    size_t tableEntries = 0;  // as many as the file holds; up to 2, 16 or 256
+    size_t tableEntries = 0;   // as many as the file holds; up to 2, 16 or 256
     size_t tableCapacity = 0;  // 2, 16 or 256 for the indexed depths, else 0
     size_t rowsAt = 0;
     size_t rowsSize = 0;
@@ -54,11 +54,21 @@ bool FindParts(const ByteString& bytes, BmpParts& parts) {
     const int32_t bitDepth = Read16(file + 28);
     size_t capacity = 0;
     switch (bitDepth) {
-    case 1: capacity = 2; break;
-    case 4: capacity = 16; break;
-    case 8: capacity = 256; break;
-    case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+        capacity = 2;
+        break;
+    case 4:
+        capacity = 16;
+        break;
+    case 8:
+        capacity = 256;
+        break;
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
     }
     // A table before the rows of a 16-, 24- or 32-bit picture is only a hint; bfOffBits skips it.
     const uint64_t coloursUsed = Read32(file + 46);

@@ -7,8 +7,15 @@ namespace {
 
 bool AllowedBitDepth(int32_t bitDepth) {
     switch (bitDepth) {
-    case 1: case 4: case 8: case 16: case 24: case 32: return true;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -22,7 +22,7 @@ bool 新位图操作类::ConvertBitDepth(int32_t bitDepth) {
 }
 
 bool 新位图操作类::DrawOnto(新位图操作类& target, int32_t sourceX, int32_t sourceY, std::optional<int32_t> width,
-                         std::optional<int32_t> height, int32_t targetX, int32_t targetY) {
+                            std::optional<int32_t> height, int32_t targetX, int32_t targetY) {
     BITMAP bm = {};
     if (!DescribeSection(bm) || target.memoryDc_.Get() == nullptr) return false;
     // Through the target's own DC, not GetMemoryDc: the copy is flushed below, so the target's

@@ -68,9 +68,8 @@ bool 新位图操作类::LoadFromFile(const std::string& path) {
 
 std::string GetSpecialFolder(int32_t selector) {
     // Shell folders of selectors 1 to 8, and 12.
-    static constexpr int kShellFolders[] = {CSIDL_PERSONAL, CSIDL_FAVORITES, CSIDL_DESKTOPDIRECTORY,
-                                            CSIDL_FONTS, CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_STARTUP,
-                                            CSIDL_APPDATA};
+    static constexpr int kShellFolders[] = {CSIDL_PERSONAL,  CSIDL_FAVORITES, CSIDL_DESKTOPDIRECTORY, CSIDL_FONTS,
+                                            CSIDL_STARTMENU, CSIDL_PROGRAMS,  CSIDL_STARTUP,          CSIDL_APPDATA};
     char buffer[MAX_PATH] = {};
     // A result as long as the buffer means it did not fit and the buffer holds nothing useful.
     auto fits = [](UINT length) { return length > 0 && length < MAX_PATH; };

@@ -16,16 +16,16 @@ struct PaletteEntry {
 };
 
 // The first ten and last ten entries of the 8-bit table; the ones between follow a formula.
-constexpr PaletteEntry kPalette8Head[10] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-    {128, 0, 128}, {0, 128, 128}, {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
-constexpr PaletteEntry kPalette8Tail[10] = {
-    {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
-    {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
-constexpr PaletteEntry kPalette4[16] = {
-    {0, 0, 0},       {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128},   {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+constexpr PaletteEntry kPalette8Head[10] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                                            {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
+                                            {192, 220, 192}, {166, 202, 240}};
+constexpr PaletteEntry kPalette8Tail[10] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                                            {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                                            {0, 255, 255},   {255, 255, 255}};
+constexpr PaletteEntry kPalette4[16] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
+                                        {192, 192, 192}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 void PutEntry(ByteString& table, PaletteEntry entry) {
     table.insert(table.end(), {entry.blue, entry.green, entry.red, 0});
@@ -40,10 +40,14 @@ uint16_t Read16(const ByteString& bytes, size_t at) { return bitmap_bytes::Read1
 
 int32_t ColoursForDepth(int16_t bitDepth) {
     switch (bitDepth) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -125,8 +129,8 @@ bool 新位图操作类::Create(int32_t width, int32_t height, int32_t bitDepth)
 bool 新位图操作类::MakeSection(HDC reference) {
     memoryDc_.Reset(CreateCompatibleDC(reference));
     void* bits = nullptr;
-    dib_.Reset(CreateDIBSection(reference, reinterpret_cast<const BITMAPINFO*>(packedDib_.data()),
-                                DIB_RGB_COLORS, &bits, nullptr, 0));
+    dib_.Reset(CreateDIBSection(reference, reinterpret_cast<const BITMAPINFO*>(packedDib_.data()), DIB_RGB_COLORS,
+                                &bits, nullptr, 0));
     if (memoryDc_.Get() == nullptr || dib_.Get() == nullptr || bits == nullptr ||
         !previousBitmap_.Select(memoryDc_.Get(), dib_.Get())) {
         Clear();
@@ -153,11 +157,21 @@ bool 新位图操作类::RefreshBytes() {
 bool 新位图操作类::BuildHeader(int32_t width, int32_t height, int32_t bitDepth) {
     const ByteString* table = nullptr;
     switch (bitDepth) {
-    case 1: table = &palette1_; break;
-    case 4: table = &palette4_; break;
-    case 8: table = &palette8_; break;
-    case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+        table = &palette1_;
+        break;
+    case 4:
+        table = &palette4_;
+        break;
+    case 8:
+        table = &palette8_;
+        break;
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
     }
     // A negative side would make a negative size; every count below must fit the int32 queries.
     if (width < 0 || height < 0) return false;
@@ -193,9 +207,7 @@ int32_t 新位图操作类::GetHeight() const {
     return packedDib_.size() < kInfoHeaderSize ? 0 : static_cast<int32_t>(Read32(packedDib_, 8));
 }
 
-int32_t 新位图操作类::GetBitDepth() const {
-    return packedDib_.size() < kInfoHeaderSize ? 0 : Read16(packedDib_, 14);
-}
+int32_t 新位图操作类::GetBitDepth() const { return packedDib_.size() < kInfoHeaderSize ? 0 : Read16(packedDib_, 14); }
 
 uint8_t* 新位图操作类::GetPixelDataPointer() {
     return const_cast<uint8_t*>(static_cast<const 新位图操作类*>(this)->GetPixelDataPointer());
@@ -207,9 +219,7 @@ const uint8_t* 新位图操作类::GetPixelDataPointer() const {
     return packedDib_.data() + offset;
 }
 
-int32_t 新位图操作类::GetPixelDataSize() const {
-    return ClampToInt32(static_cast<int64_t>(GetHeight()) * GetStride());
-}
+int32_t 新位图操作类::GetPixelDataSize() const { return ClampToInt32(static_cast<int64_t>(GetHeight()) * GetStride()); }
 
 uint8_t* 新位图操作类::GetPalettePointer() {
     return const_cast<uint8_t*>(static_cast<const 新位图操作类*>(this)->GetPalettePointer());

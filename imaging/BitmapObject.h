@@ -65,8 +65,7 @@ public:
     // A rectangle of the window's client area as the window draws itself (PrintWindow), so covered
     // parts come out too. A 0 width or height reaches the client area's right or bottom edge, a 0
     // bit depth is 24. False, with the object empty, for a minimised or hidden window.
-    bool CaptureWindow(HWND window, int32_t x, int32_t y, int32_t width = 0, int32_t height = 0,
-                       int32_t bitDepth = 0);
+    bool CaptureWindow(HWND window, int32_t x, int32_t y, int32_t width = 0, int32_t height = 0, int32_t bitDepth = 0);
     // The DC's rectangle, in a section and memory DC compatible with that DC. No default depth.
     bool LoadFromDc(HDC dc, const RECT& rect, int32_t bitDepth);
     // Takes over a bottom-up BI_RGB DIB section of 1, 4, 8, 16, 24 or 32 bits with its packed DIB
@@ -175,9 +174,7 @@ private:
     COLORREF GetPixelSlowly(int32_t x, int32_t y);
     bool SetPixelSlowly(int32_t x, int32_t y, COLORREF colour);
 
-    bool DirectUsable() const {
-        return direct_.rows != nullptr && directAllowed_ && !gdiOutputPending_ && !handedOut_;
-    }
+    bool DirectUsable() const { return direct_.rows != nullptr && directAllowed_ && !gdiOutputPending_ && !handedOut_; }
     uint8_t* DirectPixel(int32_t x, int32_t y) const {
         // One unsigned comparison per axis also turns away negative coordinates.
         if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(direct_.width) ||

@@ -32,11 +32,21 @@ bool DescribesSection(const ByteString& packedDib, const DIBSECTION& section) {
     }
     uint32_t colours = 0;
     switch (bitDepth) {
-    case 1: colours = 2; break;
-    case 4: colours = 16; break;
-    case 8: colours = 256; break;
-    case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+        colours = 2;
+        break;
+    case 4:
+        colours = 16;
+        break;
+    case 8:
+        colours = 256;
+        break;
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
     }
     // The byte copy always holds the full table, and a table before direct-colour rows would
     // shift them.

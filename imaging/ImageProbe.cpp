@@ -96,8 +96,7 @@ public:
     LoadCount() {
         const int now = ++g_loads;
         int peak = g_peakLoads;
-        while (now > peak && !g_peakLoads.compare_exchange_weak(peak, now)) {
-        }
+        while (now > peak && !g_peakLoads.compare_exchange_weak(peak, now)) {}
     }
     ~LoadCount() { --g_loads; }
     LoadCount(const LoadCount&) = delete;
@@ -114,9 +113,8 @@ GpImage* LoadFromMemory(const std::string& data, IStream*& stream) {
 
 // The named file when GDI+ cannot take it as it is.
 HeadedRead ReadIfTablelessGif(const std::string& path) {
-    return ReadWholeFileIfHead(path, 13, [](const std::string& head, unsigned long long) {
-        return GifLacksGlobalColourTable(head);
-    });
+    return ReadWholeFileIfHead(
+        path, 13, [](const std::string& head, unsigned long long) { return GifLacksGlobalColourTable(head); });
 }
 
 // A picture whose header claims as many pixels as the decoders' cap or more is measured from its

@@ -42,10 +42,17 @@ public:
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* now) override {
         LONGLONG base;
         switch (origin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(position_); break;
-        case STREAM_SEEK_END: base = static_cast<LONGLONG>(bytes_.size()); break;
-        default: return STG_E_INVALIDFUNCTION;
+        case STREAM_SEEK_SET:
+            base = 0;
+            break;
+        case STREAM_SEEK_CUR:
+            base = static_cast<LONGLONG>(position_);
+            break;
+        case STREAM_SEEK_END:
+            base = static_cast<LONGLONG>(bytes_.size());
+            break;
+        default:
+            return STG_E_INVALIDFUNCTION;
         }
         const LONGLONG target = base + move.QuadPart;
         if (target < 0) return STG_E_INVALIDFUNCTION;

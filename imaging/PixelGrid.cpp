@@ -21,8 +21,8 @@ bool MakeZeros(int64_t count, PixelArray& out) {
 }
 
 // The checks both scaling operations make before touching anything.
-bool ScalingArgumentsUsable(const PixelArray& source, int32_t sourceWidth, int32_t sourceHeight,
-                            int32_t targetWidth, int32_t targetHeight) {
+bool ScalingArgumentsUsable(const PixelArray& source, int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                            int32_t targetHeight) {
     return SidesUsable(sourceWidth, sourceHeight) && SidesUsable(targetWidth, targetHeight) &&
            static_cast<int64_t>(source.size()) >= ElementCount(sourceWidth, sourceHeight);
 }
@@ -84,8 +84,8 @@ void PixelGrid::SetAt(PixelArray& pixels, int32_t width, int32_t x, int32_t y, i
     pixels[static_cast<size_t>(position - 1)] = value;
 }
 
-bool PixelGrid::ScaleNearest(const PixelArray& source, int32_t sourceWidth, int32_t sourceHeight,
-                             int32_t targetWidth, int32_t targetHeight, PixelArray& target) const {
+bool PixelGrid::ScaleNearest(const PixelArray& source, int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                             int32_t targetHeight, PixelArray& target) const {
     if (!ScalingArgumentsUsable(source, sourceWidth, sourceHeight, targetWidth, targetHeight)) return false;
     PixelArray scaled;
     if (!MakeZeros(ElementCount(targetWidth, targetHeight), scaled)) return false;
@@ -103,8 +103,8 @@ bool PixelGrid::ScaleNearest(const PixelArray& source, int32_t sourceWidth, int3
     return true;
 }
 
-bool PixelGrid::ScaleAverage(const PixelArray& source, int32_t sourceWidth, int32_t sourceHeight,
-                             int32_t targetWidth, int32_t targetHeight, PixelArray& target) const {
+bool PixelGrid::ScaleAverage(const PixelArray& source, int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                             int32_t targetHeight, PixelArray& target) const {
     if (!ScalingArgumentsUsable(source, sourceWidth, sourceHeight, targetWidth, targetHeight)) return false;
     PixelArray scaled;
     if (!MakeZeros(ElementCount(targetWidth, targetHeight), scaled)) return false;

@@ -25,7 +25,8 @@ void PaintLabel(HWND hwnd, HDC dc) {
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, static_cast<COLORREF>(GetWindowLongPtrA(hwnd, kColorSlot)));
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &client, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &client,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (oldFont) SelectObject(dc, oldFont);
 }
 
@@ -86,9 +87,7 @@ void SetLabelTextColor(HWND label, COLORREF color) {
     InvalidateRect(label, nullptr, TRUE);
 }
 
-COLORREF GetLabelTextColor(HWND label) {
-    return static_cast<COLORREF>(GetWindowLongPtrA(label, kColorSlot));
-}
+COLORREF GetLabelTextColor(HWND label) { return static_cast<COLORREF>(GetWindowLongPtrA(label, kColorSlot)); }
 
 void SetColoredText(HWND label, const std::string& text, COLORREF color) {
     SetWindowTextA(label, text.c_str());

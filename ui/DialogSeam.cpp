@@ -70,8 +70,10 @@ std::string ChooseOpenFile(const std::string& filter) {
     // second byte may be "|", so double-byte characters are stepped over whole.
     std::string pairs = filter;
     for (size_t i = 0; i < pairs.size(); ++i) {
-        if (IsDBCSLeadByteEx(936, static_cast<BYTE>(pairs[i]))) ++i;
-        else if (pairs[i] == '|') pairs[i] = '\0';
+        if (IsDBCSLeadByteEx(936, static_cast<BYTE>(pairs[i])))
+            ++i;
+        else if (pairs[i] == '|')
+            pairs[i] = '\0';
     }
     pairs.append(2, '\0');
     ModalScope modal;

@@ -110,7 +110,8 @@ bool GridModel::SetCellText(int row, int column, const std::string& text) {
         ExclusiveHold hold(lock_);
         if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return false;
         std::string& cell = texts_[static_cast<size_t>(row) * columns_ + column];
-        if (column == countedColumn_ && row >= 1) emptyCount_ += static_cast<int>(text.empty()) - static_cast<int>(cell.empty());
+        if (column == countedColumn_ && row >= 1)
+            emptyCount_ += static_cast<int>(text.empty()) - static_cast<int>(cell.empty());
         cell = text;
         MarkRows(row, row);
     }
@@ -316,9 +317,18 @@ int RecordGrid::ColumnWidth(int column) const {
     return column >= 0 && column < static_cast<int>(widths_.size()) ? widths_[column] : 0;
 }
 
-void RecordGrid::SetGridLineColor(COLORREF color) { gridLineColor_ = color; InvalidateRect(hwnd_, nullptr, FALSE); }
-void RecordGrid::SetBackgroundColor(COLORREF color) { backgroundColor_ = color; InvalidateRect(hwnd_, nullptr, FALSE); }
-void RecordGrid::SetDefaultTextColor(COLORREF color) { model_->SetDefaultTextColor(color); InvalidateRect(hwnd_, nullptr, FALSE); }
+void RecordGrid::SetGridLineColor(COLORREF color) {
+    gridLineColor_ = color;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+void RecordGrid::SetBackgroundColor(COLORREF color) {
+    backgroundColor_ = color;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+void RecordGrid::SetDefaultTextColor(COLORREF color) {
+    model_->SetDefaultTextColor(color);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
 
 void RecordGrid::SetRowHeight(int height) {
     rowHeight_ = std::max(height, 1);
@@ -377,16 +387,26 @@ void RecordGrid::UpdateScrollBars() {
     const int page = VisibleDataRows();
     topRow_ = std::min(topRow_, std::max(fixedRows_ + total - page, fixedRows_));
     topRow_ = std::max(topRow_, fixedRows_);
-    SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, std::max(total - 1, 0),
-                       static_cast<UINT>(page), topRow_ - fixedRows_, 0};
+    SCROLLINFO info = {sizeof info,
+                       SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                       0,
+                       std::max(total - 1, 0),
+                       static_cast<UINT>(page),
+                       topRow_ - fixedRows_,
+                       0};
     SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
 
     RECT client;
     GetClientRect(hwnd_, &client);
     const int width = TotalWidth();
     leftPixel_ = std::max(std::min(leftPixel_, width - static_cast<int>(client.right)), 0);
-    SCROLLINFO horizontal = {sizeof horizontal, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(width - 1, 0),
-                             static_cast<UINT>(client.right), leftPixel_, 0};
+    SCROLLINFO horizontal = {sizeof horizontal,
+                             SIF_RANGE | SIF_PAGE | SIF_POS,
+                             0,
+                             std::max(width - 1, 0),
+                             static_cast<UINT>(client.right),
+                             leftPixel_,
+                             0};
     SetScrollInfo(hwnd_, SB_HORZ, &horizontal, TRUE);
 }
 
@@ -401,8 +421,10 @@ void RecordGrid::ScrollTo(int topRow, int leftPixel) {
 void RecordGrid::EnsureVisible(int row) {
     if (scrollBarsStale_) UpdateScrollBars();
     const int page = VisibleDataRows();
-    if (row < topRow_) ScrollTo(row, leftPixel_);
-    else if (row >= topRow_ + page) ScrollTo(row - page + 1, leftPixel_);
+    if (row < topRow_)
+        ScrollTo(row, leftPixel_);
+    else if (row >= topRow_ + page)
+        ScrollTo(row - page + 1, leftPixel_);
 }
 
 bool RecordGrid::HitTest(POINT client, int& row, int& column) const {
@@ -449,15 +471,30 @@ void RecordGrid::OnVScroll(int code) {
     GetScrollInfo(hwnd_, SB_VERT, &info);
     int top = topRow_;
     switch (code) {
-    case SB_LINEUP: top -= 1; break;
-    case SB_LINEDOWN: top += 1; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_TOP: top = fixedRows_; break;
-    case SB_BOTTOM: top = model_->RowCount(); break;
+    case SB_LINEUP:
+        top -= 1;
+        break;
+    case SB_LINEDOWN:
+        top += 1;
+        break;
+    case SB_PAGEUP:
+        top -= page;
+        break;
+    case SB_PAGEDOWN:
+        top += page;
+        break;
+    case SB_TOP:
+        top = fixedRows_;
+        break;
+    case SB_BOTTOM:
+        top = model_->RowCount();
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = fixedRows_ + info.nTrackPos; break;
-    default: return;
+    case SB_THUMBPOSITION:
+        top = fixedRows_ + info.nTrackPos;
+        break;
+    default:
+        return;
     }
     ScrollTo(top, leftPixel_);
 }
@@ -469,13 +506,24 @@ void RecordGrid::OnHScroll(int code) {
     GetScrollInfo(hwnd_, SB_HORZ, &info);
     int left = leftPixel_;
     switch (code) {
-    case SB_LINELEFT: left -= 20; break;
-    case SB_LINERIGHT: left += 20; break;
-    case SB_PAGELEFT: left -= client.right; break;
-    case SB_PAGERIGHT: left += client.right; break;
+    case SB_LINELEFT:
+        left -= 20;
+        break;
+    case SB_LINERIGHT:
+        left += 20;
+        break;
+    case SB_PAGELEFT:
+        left -= client.right;
+        break;
+    case SB_PAGERIGHT:
+        left += client.right;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: left = info.nTrackPos; break;
-    default: return;
+    case SB_THUMBPOSITION:
+        left = info.nTrackPos;
+        break;
+    default:
+        return;
     }
     ScrollTo(topRow_, left);
 }
@@ -488,15 +536,32 @@ void RecordGrid::OnKeyDown(WPARAM key) {
     int row = currentRow_ < fixedRows_ ? fixedRows_ : currentRow_;
     int column = currentColumn_ < fixedColumns_ ? fixedColumns_ : currentColumn_;
     switch (key) {
-    case VK_UP: row -= 1; break;
-    case VK_DOWN: row += 1; break;
-    case VK_PRIOR: row -= page; break;
-    case VK_NEXT: row += page; break;
-    case VK_HOME: row = fixedRows_; break;
-    case VK_END: row = rows - 1; break;
-    case VK_LEFT: column -= 1; break;
-    case VK_RIGHT: column += 1; break;
-    default: return;
+    case VK_UP:
+        row -= 1;
+        break;
+    case VK_DOWN:
+        row += 1;
+        break;
+    case VK_PRIOR:
+        row -= page;
+        break;
+    case VK_NEXT:
+        row += page;
+        break;
+    case VK_HOME:
+        row = fixedRows_;
+        break;
+    case VK_END:
+        row = rows - 1;
+        break;
+    case VK_LEFT:
+        column -= 1;
+        break;
+    case VK_RIGHT:
+        column += 1;
+        break;
+    default:
+        return;
     }
     SetCurrentCell(std::clamp(row, fixedRows_, rows - 1), std::clamp(column, fixedColumns_, columns - 1));
 }
@@ -557,7 +622,9 @@ void RecordGrid::OnPaint() {
                 const bool focused = row == currentRow_ && c == currentColumn_ && !fixedRow && !fixedColumn;
                 ::SetTextColor(dc, focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : view.color);
                 UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
-                format |= view.align == CellAlign::Center ? DT_CENTER : view.align == CellAlign::Right ? DT_RIGHT : DT_LEFT;
+                format |= view.align == CellAlign::Center  ? DT_CENTER
+                          : view.align == CellAlign::Right ? DT_RIGHT
+                                                           : DT_LEFT;
                 DrawTextA(dc, view.text.data(), static_cast<int>(view.text.size()), &text, format);
             }
             if (clip) {

@@ -86,7 +86,7 @@ private:
     volatile HWND notify_ = nullptr;
     volatile LONG repaintPosted_ = 0;
     class RecordGrid* view_ = nullptr;  // window thread
-    bool invalidated_ = false;  // window thread: a repaint of the whole grid is already due
+    bool invalidated_ = false;          // window thread: a repaint of the whole grid is already due
     DWORD ownerThread_ = GetCurrentThreadId();
     friend class RecordGrid;
 };
@@ -118,7 +118,6 @@ public:
     // Moves the focus to a data cell as a click would, raising kGridCurrentCellChanged when it
     // changed.
     void SetCurrentCell(int row, int column);
-
 
     void SetGridLineColor(COLORREF color);
     void SetBackgroundColor(COLORREF color);
@@ -166,8 +165,8 @@ private:
     int fixedColumns_ = 1;
     COLORREF gridLineColor_ = 0xC0C0C0;
     COLORREF backgroundColor_ = 0xFFFFFF;
-    int topRow_ = 1;        // first data row shown below the fixed rows
-    int leftPixel_ = 0;     // horizontal scroll of the non-fixed columns
+    int topRow_ = 1;     // first data row shown below the fixed rows
+    int leftPixel_ = 0;  // horizontal scroll of the non-fixed columns
     int currentRow_ = 0;
     int currentColumn_ = 0;
     bool scrollBarsStale_ = false;  // brought up to date before the next paint

@@ -27,15 +27,29 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
 bool VerifyPage::OnCommand(int id, int code) {
     const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
     switch (id) {
-    case 按钮_选择: if (clicked) ChooseScanFolder(); return true;
-    case 按钮_验证图片: if (clicked) StartVerification(); return true;
+    case 按钮_选择:
+        if (clicked) ChooseScanFolder();
+        return true;
+    case 按钮_验证图片:
+        if (clicked) StartVerification();
+        return true;
     // Tasks read the limits as the controls stand when each task runs.
-    case 选择框_现在分辨率: if (clicked) RefreshVerificationLimits(); return true;
+    case 选择框_现在分辨率:
+        if (clicked) RefreshVerificationLimits();
+        return true;
     case 编辑框1:
-    case 编辑框2: if (changed) RefreshVerificationLimits(); return true;
-    case 菜单_导出超分辨率图片: ExportOversizedToCropList(); return true;
-    case 菜单_导出失败名单: ExportFailureList(); return true;
-    case 按钮_清除验证: if (clicked) ClearVerification(); return true;
+    case 编辑框2:
+        if (changed) RefreshVerificationLimits();
+        return true;
+    case 菜单_导出超分辨率图片:
+        ExportOversizedToCropList();
+        return true;
+    case 菜单_导出失败名单:
+        ExportFailureList();
+        return true;
+    case 按钮_清除验证:
+        if (clicked) ClearVerification();
+        return true;
     }
     return false;
 }
@@ -43,8 +57,12 @@ bool VerifyPage::OnCommand(int id, int code) {
 std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
     if (header.hwndFrom != grid_->Handle()) return std::nullopt;
     switch (header.code) {
-    case kGridCurrentCellChanged: ShowSelectedRecord(); break;
-    case kGridRightButtonPressed: ShowGridMenu(); break;
+    case kGridCurrentCellChanged:
+        ShowSelectedRecord();
+        break;
+    case kGridRightButtonPressed:
+        ShowGridMenu();
+        break;
     }
     return 0;
 }

@@ -22,7 +22,8 @@ void VerifyPage::ExportOversizedToCropList() {
     cropList_.deleteAllRows();
     // Appending dispatches messages, which may change the grid: its size is read each pass.
     for (int row = 1; row < grid_->RowCount(); ++row) {
-        if (grid_->CellText(row, ImageRecord::结果) == "失败" && grid_->CellText(row, ImageRecord::失败原因) == "分辨率过高")
+        if (grid_->CellText(row, ImageRecord::结果) == "失败" &&
+            grid_->CellText(row, ImageRecord::失败原因) == "分辨率过高")
             cropList_.appendRow(grid_->CellText(row, ImageRecord::文件路径), grid_->CellText(row, ImageRecord::文件名),
                                 grid_->CellText(row, ImageRecord::分辨率));
         if (host_.Closing()) return;
@@ -37,21 +38,25 @@ void VerifyPage::ExportFailureList() {
         PumpMessages();
         if (host_.Closing()) return;
         if (grid_->CellText(row, ImageRecord::结果) == "失败")
-            text += grid_->CellText(row, ImageRecord::文件路径) + " >" + grid_->CellText(row, ImageRecord::失败原因) + "\r\n";
+            text += grid_->CellText(row, ImageRecord::文件路径) + " >" + grid_->CellText(row, ImageRecord::失败原因) +
+                    "\r\n";
     }
     std::string folder = DesktopFolder();
     if (folder.empty()) folder = ProgramFolder();
     if (!EndsWithBackslash(folder)) folder += '\\';
     const std::string file = folder + "错误名单.txt";
     // Cells hold GBK already, and so do the program's literals: the bytes go out unchanged.
-    if (WriteWholeFile(file, text)) ShowInfoMessage("文件路径为：" + file);
-    else ShowInfoMessage("文件写入失败：" + file);
+    if (WriteWholeFile(file, text))
+        ShowInfoMessage("文件路径为：" + file);
+    else
+        ShowInfoMessage("文件写入失败：" + file);
 }
 
 void VerifyPage::ClearVerification() {
     if (VerificationRunning()) return;
     // The model keeps the pending count itself as 状态 cells empty.
     for (int row = 1; row < grid_->RowCount(); ++row) {
-        for (int column = ImageRecord::状态; column <= ImageRecord::失败原因; ++column) grid_->SetCellText(row, column, "");
+        for (int column = ImageRecord::状态; column <= ImageRecord::失败原因; ++column)
+            grid_->SetCellText(row, column, "");
     }
 }

@@ -53,7 +53,10 @@ std::string TallyResults(const GridModel& model) {
     int successes = 0, failures = 0;
     const int rows = model.RowCount();
     for (int row = 1; row < rows; ++row) {
-        if (model.CellText(row, ImageRecord::结果) == "成功") ++successes; else ++failures;
+        if (model.CellText(row, ImageRecord::结果) == "成功")
+            ++successes;
+        else
+            ++failures;
     }
     return "成功：" + std::to_string(successes) + " 失败：" + std::to_string(failures);
 }

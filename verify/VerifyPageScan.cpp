@@ -12,8 +12,9 @@ struct RecordColumn {
     const char* header;
     int width;
 };
-const RecordColumn kRecordColumns[ImageRecord::kColumnCount] = {
-    {"编号", 40}, {"文件路径", 300}, {"文件名", 90}, {"状态", 60}, {"分辨率", 80}, {"结果", 50}, {"失败原因", 120}, {"验证时间", 120}};
+const RecordColumn kRecordColumns[ImageRecord::kColumnCount] = {{"编号", 40},      {"文件路径", 300}, {"文件名", 90},
+                                                                {"状态", 60},      {"分辨率", 80},    {"结果", 50},
+                                                                {"失败原因", 120}, {"验证时间", 120}};
 }  // namespace
 
 void VerifyPage::ResetRecordGrid() {
@@ -48,9 +49,10 @@ void VerifyPage::ChooseScanFolder() {
     // Nothing repaints during the scan, so showing the count once at the end shows the same as
     // writing it per row, which costs more than the rest of a row together.
     int lastRow = 0;
-    scanFolder_ = ForEachFileInFolder(scanFolder_, [this, &lastRow](const std::string& folder, const std::string& name) {
-        lastRow = AddRecordRow(folder, name, false);
-    });
+    scanFolder_ =
+        ForEachFileInFolder(scanFolder_, [this, &lastRow](const std::string& folder, const std::string& name) {
+            lastRow = AddRecordRow(folder, name, false);
+        });
     if (lastRow > 0) SetWindowTextA(countEdit_, std::to_string(lastRow).c_str());
 }
 

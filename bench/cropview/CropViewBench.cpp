@@ -160,8 +160,8 @@ int Plan(Session& session, const std::string& folder) {
                 session.Centre();
                 const CropView::SpriteState s = session.crop->State(session.window->Crop().ViewState().spriteId);
                 plan << ++index << ' ' << photo << ' ' << zoom << ' ' << angle << ' ' << s.drawnWidth << ' '
-                     << s.drawnHeight << ' ' << session.crop->GetSpriteX(session.window->Crop().ViewState().spriteId) << ' '
-                     << session.crop->GetSpriteY(session.window->Crop().ViewState().spriteId) << '\n';
+                     << s.drawnHeight << ' ' << session.crop->GetSpriteX(session.window->Crop().ViewState().spriteId)
+                     << ' ' << session.crop->GetSpriteY(session.window->Crop().ViewState().spriteId) << '\n';
             }
         }
     }
@@ -262,7 +262,8 @@ int Run(Session& session, const std::string& folder, const std::string& timedPho
         session.Angle(p.angle);
         session.Centre();
         int width = 0, height = 0;
-        const std::vector<uint32_t> reference = ReadPpm(folder + "\\ref-" + std::to_string(p.index) + ".ppm", width, height);
+        const std::vector<uint32_t> reference =
+            ReadPpm(folder + "\\ref-" + std::to_string(p.index) + ".ppm", width, height);
         const std::string bmp = session.crop->RenderRegion(0, 0, 316, 372, session.crop->BackgroundColor());
         if (reference.empty() || width != 316 || height != 372 || bmp.size() != 54 + 316 * 372 * 4) {
             std::printf("  %s: no reference\n", line.c_str());
@@ -272,8 +273,8 @@ int Run(Session& session, const std::string& folder, const std::string& timedPho
         lowest = std::min(lowest, psnr);
         char figure[32] = "identical";
         if (!std::isinf(psnr)) std::snprintf(figure, sizeof figure, "%.1f dB", psnr);
-        std::printf("  %-28s zoom %4d, %2d degrees, drawn %5d x %5d: %s\n", p.photo.c_str(), p.zoom, p.angle,
-                    p.width, p.height, figure);
+        std::printf("  %-28s zoom %4d, %2d degrees, drawn %5d x %5d: %s\n", p.photo.c_str(), p.zoom, p.angle, p.width,
+                    p.height, figure);
     }
     if (lowest < 1e9 && !std::isinf(lowest)) std::printf("lowest PSNR %.1f dB\n", lowest);
     return 0;

@@ -85,8 +85,8 @@ bool Resample(新位图操作类& work, bool direct, Arrays& arrays, Phases& pha
 }
 
 void Print(const char* name, const Phases& p) {
-    std::printf("  %-11s %8.3f s  (read %.3f, scale %.3f, write %.3f, bytes %.3f)\n", name, p.Total(), p.read,
-                p.scale, p.write, p.bytes);
+    std::printf("  %-11s %8.3f s  (read %.3f, scale %.3f, write %.3f, bytes %.3f)\n", name, p.Total(), p.read, p.scale,
+                p.write, p.bytes);
 }
 
 }  // namespace
@@ -122,8 +122,8 @@ int main() {
                     phases[0][warm].read / phases[1][warm].read, kRequiredSpeedUp,
                     speedUp >= kRequiredSpeedUp ? "met" : "NOT MET");
     }
-    const bool same = ok && outputs[1][0] == outputs[0][0] && outputs[1][1] == outputs[0][0] &&
-                      outputs[0][1] == outputs[0][0];
+    const bool same =
+        ok && outputs[1][0] == outputs[0][0] && outputs[1][1] == outputs[0][0] && outputs[0][1] == outputs[0][0];
     std::printf("output %s (%zu bytes)\n", same ? "identical on both paths" : "DIFFERS", outputs[0][0].size());
     // Only a wrong result fails the run: the speed depends on the machine and is read from above.
     return same ? 0 : 1;

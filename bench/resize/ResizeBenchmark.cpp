@@ -115,15 +115,17 @@ int RunThroughTheWindow(const std::string& folder, const std::string& output) {
     }
     const HWND list = window->Control(超级列表框1);
     int done = 0;
-    for (int row = 0; row < SourceRowCount(list); ++row) done += SourceCell(list, row, SourceImageRow::状态) == "修改成功";
+    for (int row = 0; row < SourceRowCount(list); ++row)
+        done += SourceCell(list, row, SourceImageRow::状态) == "修改成功";
     DestroyWindow(window->Handle());
     Pump();
     ReleaseGlobals();
 
     const double rate = static_cast<double>(names.size()) / seconds;
-    std::printf("program: %zu photos resized to %d x %d in %.2f s through the window: %.2f pictures/s; "
-                "%d rows marked done; the window answered within %.0f ms at worst\n",
-                names.size(), kWidth, kHeight, seconds, rate, done, worstMs);
+    std::printf(
+        "program: %zu photos resized to %d x %d in %.2f s through the window: %.2f pictures/s; "
+        "%d rows marked done; the window answered within %.0f ms at worst\n",
+        names.size(), kWidth, kHeight, seconds, rate, done, worstMs);
     std::printf("rate=%.4f\n", rate);
     return done == static_cast<int>(names.size()) ? 0 : 1;
 }
@@ -147,7 +149,8 @@ int CompareRoads(const std::string& photo, const std::string& scratch) {
             const std::string bytes = ReadWholeFile(photo);
             const ResizeOutcome outcome = ResizeDirect(bytes, kWidth, kHeight);
             directBytes = outcome.bmp;
-            if (outcome.status != ResizeStatus::Done || !WriteWholeFile(scratch, directBytes.data(), directBytes.size()))
+            if (outcome.status != ResizeStatus::Done ||
+                !WriteWholeFile(scratch, directBytes.data(), directBytes.size()))
                 return 1;
         }
         directBest = std::min(directBest, NowSeconds() - start);

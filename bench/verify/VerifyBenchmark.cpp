@@ -98,7 +98,8 @@ std::string EncodePhoto(int width, int height, int seed) {
         for (int x = 0; x < width; ++x) {
             state = state * 1103515245u + 12345u;
             const int noise = static_cast<int>((state >> 16) & 15) - 8;
-            row[x * 3 + 0] = static_cast<unsigned char>(std::max(0, std::min(255, 128 + static_cast<int>(100 * std::sin((x + seed) * 0.01)) + noise)));
+            row[x * 3 + 0] = static_cast<unsigned char>(
+                std::max(0, std::min(255, 128 + static_cast<int>(100 * std::sin((x + seed) * 0.01)) + noise)));
             row[x * 3 + 1] = static_cast<unsigned char>(std::max(0, std::min(255, (y * 255) / height + noise)));
             row[x * 3 + 2] = static_cast<unsigned char>(std::max(0, std::min(255, ((x ^ y) & 255) / 2 + 64 + noise)));
         }
@@ -123,16 +124,17 @@ void Pump() {
 // Asks the window from another thread, every 20 ms, and keeps the slowest answer.
 class ResponseWatch {
 public:
-    explicit ResponseWatch(HWND window) : thread_([this, window] {
-        while (!stop_) {
-            const double start = NowSeconds();
-            DWORD_PTR result = 0;
-            if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++timeouts_;
-            const double ms = (NowSeconds() - start) * 1000.0;
-            if (ms > worstMs_) worstMs_ = ms;
-            Sleep(20);
-        }
-    }) {}
+    explicit ResponseWatch(HWND window)
+        : thread_([this, window] {
+              while (!stop_) {
+                  const double start = NowSeconds();
+                  DWORD_PTR result = 0;
+                  if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) ++timeouts_;
+                  const double ms = (NowSeconds() - start) * 1000.0;
+                  if (ms > worstMs_) worstMs_ = ms;
+                  Sleep(20);
+              }
+          }) {}
     ~ResponseWatch() {
         stop_ = true;
         thread_.join();
@@ -243,7 +245,8 @@ double PillowLoop(const std::string& python, const std::string& work, const std:
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return -1;
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
     if (process.hProcess) CloseHandle(process.hProcess);
     if (process.hThread) CloseHandle(process.hThread);
     // A Unix program gives no handle to wait on: its answer file is the sign it has ended.
@@ -289,7 +292,8 @@ int GridMismatches(MainWindow& window, const std::vector<Photo>& photos, const s
     for (size_t i = 0; i < photos.size(); ++i) expected[photos[i].name] = sides[i].Text();
     RecordGrid* grid = RecordGrid::FromWindow(window.Control(高级表格1));
     int wrong = 0;
-    for (int row = 1; row < grid->RowCount(); ++row) wrong += grid->CellText(row, 4) != expected[grid->CellText(row, 2)];
+    for (int row = 1; row < grid->RowCount(); ++row)
+        wrong += grid->CellText(row, 4) != expected[grid->CellText(row, 2)];
     return wrong + std::abs(grid->RowCount() - 1 - static_cast<int>(photos.size()));
 }
 
@@ -343,7 +347,8 @@ int main(int argc, char** argv) {
         photoFolder = TempFolder("quillmere-verify-bench-photos");
         for (int i = 0; i < 500; ++i) {
             const std::string path = photoFolder + "\\photo_" + std::to_string(i) + ".jpg";
-            if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) WriteFileBytes(path, EncodePhoto(1632, 1224, i));
+            if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+                WriteFileBytes(path, EncodePhoto(1632, 1224, i));
         }
     }
     std::vector<Photo> photos;
@@ -400,13 +405,15 @@ int main(int argc, char** argv) {
         runToBothTwo.push_back(run / ab2);
         char pillowText[32] = "-";
         if (pillow >= 0) std::snprintf(pillowText, sizeof pillowText, "%.2f s", pillow);
-        std::printf("round %d: run %.2f s | A %.2f s | A on 2 threads %.2f s | B %.2f s | A + B on 2 threads %.2f s"
-                    " | Pillow %s | crop scan %.2f s | run / ((A + B) / 2) %.2f\n",
-                    round + 1, run, a, a2, b, ab2, pillowText, crop, run / ((a + b) / 2));
+        std::printf(
+            "round %d: run %.2f s | A %.2f s | A on 2 threads %.2f s | B %.2f s | A + B on 2 threads %.2f s"
+            " | Pillow %s | crop scan %.2f s | run / ((A + B) / 2) %.2f\n",
+            round + 1, run, a, a2, b, ab2, pillowText, crop, run / ((a + b) / 2));
     }
     const double run = Median(runs), a = Median(loadsA), b = Median(checksB), crop = Median(cropScans);
     std::printf("medians of %d rounds (least in brackets):\n", rounds);
-    std::printf("  the program's verification run: %.2f s (%.2f), %.1f files/s\n", run, Least(runs), photos.size() / run);
+    std::printf("  the program's verification run: %.2f s (%.2f), %.1f files/s\n", run, Least(runs),
+                photos.size() / run);
     std::printf("  A, one GDI+ load per file on one thread, GDI+ started once: %.2f s (%.2f)\n", a, Least(loadsA));
     std::printf("  the same on two threads at once: %.2f s (%.2f); results unlike one thread's: %d\n", Median(loadsTwo),
                 Least(loadsTwo), wrongTwo);
@@ -442,8 +449,10 @@ int main(int argc, char** argv) {
         worstResponseMs = std::max(worstResponseMs, worst);
         const double perFile = seconds * 1000.0 / files;
         if (files == 1000) perFileAt1000 = perFile;
-        std::printf("verification of %d small files: %.2f s, %.3f ms per file (%.2f x the cost at 1000), worst response %.1f ms\n",
-                    files, seconds, perFile, perFile / perFileAt1000, worst);
+        std::printf(
+            "verification of %d small files: %.2f s, %.3f ms per file (%.2f x the cost at 1000), worst response %.1f "
+            "ms\n",
+            files, seconds, perFile, perFile / perFileAt1000, worst);
     }
     for (int files : counts) {
         if (files > 8000) continue;

@@ -59,8 +59,8 @@ void ApplyResizeReport(const ResizeReport& report) {
 
 ResizeReportWindow::ResizeReportWindow() {
     if (!RegisterReportClass()) return;
-    window_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
-                              nullptr);
+    window_ =
+        CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 ResizeReportWindow::~ResizeReportWindow() {

@@ -48,7 +48,7 @@ struct CropViewEvent {
     NMHDR header;  // code is a CropViewNotice
     int x = 0;     // client coordinates of the mouse (button and move notices)
     int y = 0;
-    int wheelDistance = 0;                   // kCropViewWheel
+    int wheelDistance = 0;                     // kCropViewWheel
     const std::string* droppedText = nullptr;  // kCropViewFilesDropped
 };
 

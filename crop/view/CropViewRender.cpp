@@ -104,10 +104,22 @@ void CropView::DrawSprite(const Sprite& sprite, const RECT& area, uint32_t* pixe
         const uint32_t* from = window;
         ptrdiff_t step = 1;
         switch (quarter) {
-        case 0: from = window + row * windowWidth; step = 1; break;
-        case 1: from = window + ptrdiff_t(windowHeight - 1) * windowWidth + row; step = -windowWidth; break;
-        case 2: from = window + (windowHeight - 1 - row) * windowWidth + (windowWidth - 1); step = -1; break;
-        case 3: from = window + (windowWidth - 1 - row); step = windowWidth; break;
+        case 0:
+            from = window + row * windowWidth;
+            step = 1;
+            break;
+        case 1:
+            from = window + ptrdiff_t(windowHeight - 1) * windowWidth + row;
+            step = -windowWidth;
+            break;
+        case 2:
+            from = window + (windowHeight - 1 - row) * windowWidth + (windowWidth - 1);
+            step = -1;
+            break;
+        case 3:
+            from = window + (windowWidth - 1 - row);
+            step = windowWidth;
+            break;
         }
         uint32_t* to = firstRow + row * rowStride;
         if (opaque && step == 1) {

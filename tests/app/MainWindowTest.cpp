@@ -28,8 +28,27 @@ std::string ClassOf(HWND hwnd) {
 
 // What a control must be, told apart by its window class and, for the stock classes, the style
 // bits that make the kind.
-enum class Kind { Tab, Group, Panel, Picture, Label, TLabel, Edit, Numeric, ReadOnly, Push, Owner, Check, Radio,
-                  Grid, List, ListBox, Canvas, Template, Shape };
+enum class Kind {
+    Tab,
+    Group,
+    Panel,
+    Picture,
+    Label,
+    TLabel,
+    Edit,
+    Numeric,
+    ReadOnly,
+    Push,
+    Owner,
+    Check,
+    Radio,
+    Grid,
+    List,
+    ListBox,
+    Canvas,
+    Template,
+    Shape
+};
 
 struct Expected {
     ControlId id;
@@ -121,25 +140,43 @@ bool IsKind(HWND hwnd, Kind kind) {
     const LONG buttonType = style & BS_TYPEMASK;
     const bool readOnly = (style & ES_READONLY) != 0;
     switch (kind) {
-    case Kind::Tab: return cls == WC_TABCONTROLA;
-    case Kind::Group: return cls == "Button" && buttonType == BS_GROUPBOX;
-    case Kind::Panel: return cls == kDrawingPanelClass;
-    case Kind::Picture: return cls == kPictureBoxClass;
-    case Kind::Label: return cls == kLabelClass;
-    case Kind::TLabel: return cls == kTransparentLabelClass && (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    case Kind::Tab:
+        return cls == WC_TABCONTROLA;
+    case Kind::Group:
+        return cls == "Button" && buttonType == BS_GROUPBOX;
+    case Kind::Panel:
+        return cls == kDrawingPanelClass;
+    case Kind::Picture:
+        return cls == kPictureBoxClass;
+    case Kind::Label:
+        return cls == kLabelClass;
+    case Kind::TLabel:
+        return cls == kTransparentLabelClass && (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
     case Kind::Edit:
-    case Kind::Numeric: return cls == "Edit" && !readOnly;
-    case Kind::ReadOnly: return cls == "Edit" && readOnly;
-    case Kind::Push: return cls == "Button" && buttonType == BS_PUSHBUTTON;
-    case Kind::Owner: return cls == "Button" && buttonType == BS_OWNERDRAW;
-    case Kind::Check: return cls == "Button" && buttonType == BS_AUTOCHECKBOX;
-    case Kind::Radio: return cls == "Button" && buttonType == BS_AUTORADIOBUTTON;
-    case Kind::Grid: return cls == "QuillmereRecordGrid";
-    case Kind::List: return cls == WC_LISTVIEWA && (style & LVS_TYPEMASK) == LVS_REPORT;
-    case Kind::ListBox: return cls == "ListBox";
-    case Kind::Canvas: return cls == "QuillmereSpriteCanvas";
-    case Kind::Template: return cls == kSpriteTemplateClass;
-    case Kind::Shape: return cls == kShapeBoxClass;
+    case Kind::Numeric:
+        return cls == "Edit" && !readOnly;
+    case Kind::ReadOnly:
+        return cls == "Edit" && readOnly;
+    case Kind::Push:
+        return cls == "Button" && buttonType == BS_PUSHBUTTON;
+    case Kind::Owner:
+        return cls == "Button" && buttonType == BS_OWNERDRAW;
+    case Kind::Check:
+        return cls == "Button" && buttonType == BS_AUTOCHECKBOX;
+    case Kind::Radio:
+        return cls == "Button" && buttonType == BS_AUTORADIOBUTTON;
+    case Kind::Grid:
+        return cls == "QuillmereRecordGrid";
+    case Kind::List:
+        return cls == WC_LISTVIEWA && (style & LVS_TYPEMASK) == LVS_REPORT;
+    case Kind::ListBox:
+        return cls == "ListBox";
+    case Kind::Canvas:
+        return cls == "QuillmereSpriteCanvas";
+    case Kind::Template:
+        return cls == kSpriteTemplateClass;
+    case Kind::Shape:
+        return cls == kShapeBoxClass;
     }
     return false;
 }
@@ -276,7 +313,9 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItems) {
         int commands[2];
     };
     const MenuCase cases[] = {
-        {window->Verify().ParameterMenu(), {"导出超分辨率图片", "导出失败名单"}, {菜单_导出超分辨率图片, 菜单_导出失败名单}},
+        {window->Verify().ParameterMenu(),
+         {"导出超分辨率图片", "导出失败名单"},
+         {菜单_导出超分辨率图片, 菜单_导出失败名单}},
         {window->Crop().CropMenu(), {"删除选中", "删除全部"}, {菜单_删除选中, 菜单_删除全部}},
     };
     for (const MenuCase& c : cases) {
@@ -319,7 +358,8 @@ TEST_F(MainWindowTest, NumericInputRefusesLettersAndTakesDigitsAndMinus) {
     const Typed cases[] = {
         {"a", ""}, {"12", "12"}, {"-3", "-3"}, {"1 x.+2", "12"}, {"9\b", ""}, {"\xA3\xB1", ""},
     };
-    for (ControlId id : std::vector<ControlId>{编辑框_线程数量, 编辑框1, 编辑框2, 编辑框_修改宽度, 编辑框_修改高度, 编辑框_修改分辨率线程}) {
+    for (ControlId id : std::vector<ControlId>{编辑框_线程数量, 编辑框1, 编辑框2, 编辑框_修改宽度, 编辑框_修改高度,
+                                               编辑框_修改分辨率线程}) {
         for (const Typed& t : cases) {
             SCOPED_TRACE(testing::Message() << "control " << id << " keys " << t.keys);
             SetWindowTextA(C(id), "");
@@ -426,7 +466,10 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsTheMessageLoop) {
             Sleep(1);
             continue;
         }
-        if (message.message == WM_QUIT) quit = true; else DispatchMessageA(&message);
+        if (message.message == WM_QUIT)
+            quit = true;
+        else
+            DispatchMessageA(&message);
     }
     EXPECT_TRUE(quit);
     EXPECT_EQ(MainWindow::Current(), nullptr);

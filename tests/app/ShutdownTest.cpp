@@ -114,15 +114,18 @@ void ClickAt(POINT at) {
 TEST(Shutdown, TheCloseBoxEndsTheProgramWithExitCodeZero) {
     testsupport::ChildResult child;
     bool clicked = false;
-    testsupport::RunSelfWithFlag(kCloseBoxChildFlag, 20000, [&](const PROCESS_INFORMATION& process) {
-        const HWND window = FindWindowOfProcess(process.dwProcessId, 10000);
-        ASSERT_NE(window, nullptr) << "the program's window never appeared";
-        Sleep(300);
-        POINT box = {};
-        ASSERT_TRUE(FindCloseBox(window, box));
-        ClickAt(box);
-        clicked = true;
-    }, &child);
+    testsupport::RunSelfWithFlag(
+        kCloseBoxChildFlag, 20000,
+        [&](const PROCESS_INFORMATION& process) {
+            const HWND window = FindWindowOfProcess(process.dwProcessId, 10000);
+            ASSERT_NE(window, nullptr) << "the program's window never appeared";
+            Sleep(300);
+            POINT box = {};
+            ASSERT_TRUE(FindCloseBox(window, box));
+            ClickAt(box);
+            clicked = true;
+        },
+        &child);
     ASSERT_TRUE(clicked);
     ASSERT_TRUE(child.ended) << "the close box did not end the program";
     EXPECT_EQ(child.exitCode, 0u);

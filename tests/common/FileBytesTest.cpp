@@ -47,7 +47,9 @@ TEST(WriteWholeFile, CreatesAndReplacesFilesWholeLeavingNothingElseBehind) {
         const char* what;
         std::string bytes;
     };
-    const Case cases[] = {{"a new file", "first"}, {"replaced", std::string(3 << 20, 'x')}, {"emptied", ""},
+    const Case cases[] = {{"a new file", "first"},
+                          {"replaced", std::string(3 << 20, 'x')},
+                          {"emptied", ""},
                           {"bytes with zeros", std::string("a\0b\0", 4)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

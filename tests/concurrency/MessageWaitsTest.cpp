@@ -56,8 +56,7 @@ std::atomic<uint64_t> ProbeWindow::dispatchedAtPump{0};
 
 void DrainQueue() {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 // The pacing is checked by counting the pumps; elapsed time only has to be at least what was

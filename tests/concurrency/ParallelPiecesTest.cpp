@@ -22,10 +22,11 @@ TEST(ParallelPieces, EveryPieceRunsOnceAndTheCallReturnsAfterTheLast) {
     for (size_t count : {0u, 1u, 2u, 7u}) {
         std::vector<std::atomic<int>> runs(count);
         std::vector<std::function<void()>> pieces;
-        for (size_t i = 0; i < count; ++i) pieces.push_back([&runs, i] {
-            Spin(5);
-            ++runs[i];
-        });
+        for (size_t i = 0; i < count; ++i)
+            pieces.push_back([&runs, i] {
+                Spin(5);
+                ++runs[i];
+            });
         RunPiecesInParallel(pieces);
         for (size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << count << " pieces, piece " << i;
     }
@@ -54,8 +55,7 @@ TEST(ParallelPieces, ManyCallersAtOnceNeverRunMorePiecesThanProcessors) {
     auto piece = [&] {
         const int now = ++running;
         int seen = peak;
-        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-        }
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
         Spin(3);
         --running;
         ++done;

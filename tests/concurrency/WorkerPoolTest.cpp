@@ -324,7 +324,10 @@ struct StoppingSeen {
 } g_stopping;
 WorkerPool* g_poolUnderTest = nullptr;
 void ReportWaitRunningTask(int32_t, intptr_t) {
-    if (g_poolUnderTest->WaitRunning()) ++g_stopping.waitRunningTrue; else ++g_stopping.waitRunningFalse;
+    if (g_poolUnderTest->WaitRunning())
+        ++g_stopping.waitRunningTrue;
+    else
+        ++g_stopping.waitRunningFalse;
 }
 
 TEST_F(WorkerPoolTest, WaitRunningAndSignalTaskDoneFailWhileStopping) {

@@ -37,7 +37,8 @@ struct Bmp {
     bool Valid() const { return bytes.size() >= 54 && bytes.compare(0, 2, "BM") == 0; }
     uint32_t U32(size_t at) const {
         return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-               static_cast<uint8_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+               static_cast<uint8_t>(bytes[at + 2]) << 16 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
     }
     int32_t Width() const { return static_cast<int32_t>(U32(18)); }
     int32_t Height() const { return static_cast<int32_t>(U32(22)); }
@@ -46,7 +47,8 @@ struct Bmp {
     // Blue, green, red of the pixel x, y counted from the top left.
     std::array<uint8_t, 3> At(int32_t x, int32_t y) const {
         const size_t at = 54 + Stride() * static_cast<size_t>(Height() - 1 - y) + 3 * static_cast<size_t>(x);
-        return {static_cast<uint8_t>(bytes[at]), static_cast<uint8_t>(bytes[at + 1]), static_cast<uint8_t>(bytes[at + 2])};
+        return {static_cast<uint8_t>(bytes[at]), static_cast<uint8_t>(bytes[at + 1]),
+                static_cast<uint8_t>(bytes[at + 2])};
     }
     std::string bytes;
 };
@@ -61,8 +63,8 @@ public:
     using After = std::function<void(HWND, UINT, WPARAM, LPARAM, LRESULT)>;
     ControlHook(HWND control, After after) : control_(control), after_(std::move(after)) {
         Hooks()[control_] = this;
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+        original_ =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
     }
     ~ControlHook() {
         SetWindowLongPtrA(control_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
@@ -121,8 +123,7 @@ protected:
         Click(按钮_选择分辨率修改路径);
     }
     // Fixed or proportional settings as the user would set them.
-    void Settings(const std::string& width, const std::string& height, bool proportional = false,
-                  bool byWidth = true) {
+    void Settings(const std::string& width, const std::string& height, bool proportional = false, bool byWidth = true) {
         Type(编辑框_修改宽度, width);
         Type(编辑框_修改高度, height);
         Check(单选框_宽度, byWidth);
@@ -295,8 +296,8 @@ TEST_F(BatchResizeTest, OutputsAreNamedByTheWholeNameAndLoggedByItsFirstPart) {
     const Case cases[] = {{"a.jpg", "a"}, {"x.y.bmp", "x"}, {".hidden.bmp", ""}, {"noextension", "noextension"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string bytes = std::string(c.name) == "a.jpg" ? resizetest::PhotoJpeg(40, 30)
-                                                                  : croptest::BmpBytes(5, 5);
+        const std::string bytes =
+            std::string(c.name) == "a.jpg" ? resizetest::PhotoJpeg(40, 30) : croptest::BmpBytes(5, 5);
         Append(Write(source, c.name, bytes));
         Resize();
         const std::string path = output.Path() + "\\" + c.name + ".jpg";
@@ -440,14 +441,15 @@ TEST_F(BatchResizeTest, AWidthChangedDuringARunAppliesToTheTasksThatStartAfterwa
     }
     ASSERT_TRUE(firstDone);
     std::vector<int32_t> widths;
-    for (int i = 0; i < 5; ++i) widths.push_back(Bmp(ReadText(output.Path() + "\\c" + std::to_string(i) + ".bmp.jpg")).Width());
+    for (int i = 0; i < 5; ++i)
+        widths.push_back(Bmp(ReadText(output.Path() + "\\c" + std::to_string(i) + ".bmp.jpg")).Width());
     EXPECT_EQ(widths, (std::vector<int32_t>{304, 100, 100, 100, 100}));
 }
 
 // The expected pixel of a nearest-sample resize, computed here from the decoded source on its own:
 // the ratio in thousandths, truncated once; 1-based positions; transparency laid over white.
-std::array<uint8_t, 3> ExpectedPixel(const imaging::DecodedPicture& source, int32_t width, int32_t height,
-                                     int32_t x, int32_t y) {
+std::array<uint8_t, 3> ExpectedPixel(const imaging::DecodedPicture& source, int32_t width, int32_t height, int32_t x,
+                                     int32_t y) {
     const int64_t rx = static_cast<int64_t>(source.width) * 1000 / width;
     const int64_t ry = static_cast<int64_t>(source.height) * 1000 / height;
     const int64_t sx = std::max<int64_t>(1, (x + 1) * rx / 1000) - 1;
@@ -538,10 +540,10 @@ TEST_F(BatchResizeTest, FailuresAreMarkedAndLoggedAndLeaveNoFile) {
          false, [&] { return out; }},
         {"narrow.bmp", [&] { return Write(source, "narrow.bmp", croptest::BmpBytes(3, 1000)); }, "304", "1", true,
          false, false, [&] { return out; }},
-        {"huge.bmp", [&] { return Write(source, "huge.bmp", croptest::BmpBytes(4, 4)); }, "40000", "40000", false,
-         true, false, [&] { return out; }},
-        {"nofolder.bmp", [&] { return Write(source, "nofolder.bmp", croptest::BmpBytes(4, 4)); }, "304", "365",
-         false, true, true, [&] { return out + "\\missing"; }},
+        {"huge.bmp", [&] { return Write(source, "huge.bmp", croptest::BmpBytes(4, 4)); }, "40000", "40000", false, true,
+         false, [&] { return out; }},
+        {"nofolder.bmp", [&] { return Write(source, "nofolder.bmp", croptest::BmpBytes(4, 4)); }, "304", "365", false,
+         true, true, [&] { return out + "\\missing"; }},
         {"taken.bmp",
          [&] {
              output.Folder("taken.bmp.jpg");

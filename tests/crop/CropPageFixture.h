@@ -27,7 +27,6 @@ inline std::string BmpBytes(int width, int height) {
     return testsupport::Bmp24(width, height, [](int, int) { return RGB(0x80, 0x80, 0x80); });
 }
 
-
 // The main window on its crop page.
 class CropPageTest : public testsupport::MainWindowTest {
 protected:
@@ -51,7 +50,6 @@ protected:
         fileAnswer = path;
         Click(按钮_单文件选择);
     }
-
 };
 
 }  // namespace croptest

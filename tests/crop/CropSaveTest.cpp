@@ -61,7 +61,8 @@ TEST_F(CropSaveTest, TheCropIsNamedByThePicturesFirstNamePartAndHoldsTheWholeVie
         const char* name;
         const char* file;
     };
-    const Case cases[] = {{"photo.jpg", "photo.jpg"}, {"a.b.c.jpg", "a.jpg"}, {".x.jpg", ".jpg"}, {"noext", "noext.jpg"}};
+    const Case cases[] = {
+        {"photo.jpg", "photo.jpg"}, {"a.b.c.jpg", "a.jpg"}, {".x.jpg", ".jpg"}, {"noext", "noext.jpg"}};
     SetStorage(storage.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +194,8 @@ TEST_F(CropSaveTest, ACropWrittenOverItsOwnSourceIsKept) {
     };
     std::string upper = folder.Path();
     CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
-    const Case cases[] = {{"the same folder", folder.Path()}, {"the same folder in capitals", upper},
+    const Case cases[] = {{"the same folder", folder.Path()},
+                          {"the same folder in capitals", upper},
                           {"the same folder by a detour", folder.Path() + "\\.\\sub\\.."}};
     CreateDirectoryA((folder.Path() + "\\sub").c_str(), nullptr);
     for (const Case& c : cases) {
@@ -295,8 +297,10 @@ TEST_F(CropSaveTest, ASourceThatWillNotGoIsGivenUpWhileTheWindowKeepsAnswering) 
         SCOPED_TRACE(c.what);
         const std::string source = Load(c.readOnly ? "readonly.bmp" : "held.bmp");
         HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.readOnly) SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
-        else held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (c.readOnly)
+            SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY);
+        else
+            held = CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         SetStorage(storage.Path());
         TickDeletion(true);
         // Another thread asks the window a question every 50 ms meanwhile.

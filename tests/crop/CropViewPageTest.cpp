@@ -14,12 +14,12 @@ using croptest::BmpBytes;
 using croptest::CropViewTest;
 using croptest::FileListData;
 using croptest::FlatJpeg;
+using croptest::kWhite;
 using croptest::Pump;
 using croptest::Px;
 using croptest::ReadRendered;
 using croptest::Rendered;
 using croptest::TextOf;
-using croptest::kWhite;
 
 std::string Flat(int width, int height, COLORREF color) {
     return testsupport::Bmp24(width, height, [color](int, int) { return color; });

@@ -41,7 +41,8 @@ std::string PhotoJpeg(int width, int height) {
                 noise = noise * 1664525u + 1013904223u;
                 const int n = static_cast<int>(noise >> 28) - 8;
                 const bool edge = ((x / 211) + (y / 157)) % 2 == 0;
-                const int r = 128 + static_cast<int>(90 * std::sin(x / 97.0) * std::cos(y / 71.0)) + n + (edge ? 20 : -20);
+                const int r =
+                    128 + static_cast<int>(90 * std::sin(x / 97.0) * std::cos(y / 71.0)) + n + (edge ? 20 : -20);
                 const int g = 128 + static_cast<int>(80 * std::sin(x / 190.0 + y / 80.0)) + n;
                 const int b = 128 + static_cast<int>(70 * std::cos(y / 55.0 - x / 300.0)) - n;
                 rgb[3 * x] = static_cast<unsigned char>(std::clamp(r, 0, 255));

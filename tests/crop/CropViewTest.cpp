@@ -7,13 +7,13 @@
 namespace {
 using croptest::BmpBytes;
 using croptest::CropViewTest;
+using croptest::kWhite;
 using croptest::Le16;
 using croptest::Le32;
 using croptest::Pump;
 using croptest::Px;
 using croptest::ReadRendered;
 using croptest::Rendered;
-using croptest::kWhite;
 
 // A small picture whose every pixel differs from the others.
 COLORREF Distinct(int x, int y) { return RGB(10 + 40 * x, 20 + 50 * y, (7 * x + 11 * y) % 256); }
@@ -44,7 +44,7 @@ std::string Bmp32WithAlpha(int width, int height, const std::function<uint32_t(i
     put(0x0000FF00, 4);
     put(0x000000FF, 4);
     put(0xFF000000, 4);
-    put(0x73524742, 4);  // LCS_sRGB
+    put(0x73524742, 4);                      // LCS_sRGB
     for (int i = 0; i < 12; ++i) put(0, 4);  // end points and gammas
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) put(argbAt(x, y), 4);
@@ -92,8 +92,10 @@ TEST_F(CropViewTest, DrawnSizeIsTheTurnedSizeScaledWithHalvesRoundedAway) {
         int drawnWidth, drawnHeight;
     };
     const Case cases[] = {
-        {1000, 800, 250, 0, true, 250, 200},  {819, 460, 1000, 90, true, 460, 819},
-        {1000, 800, 250, 270, true, 200, 250}, {1000, 800, 2000, 180, true, 2000, 1600},
+        {1000, 800, 250, 0, true, 250, 200},
+        {819, 460, 1000, 90, true, 460, 819},
+        {1000, 800, 250, 270, true, 200, 250},
+        {1000, 800, 2000, 180, true, 2000, 1600},
         {3, 5, 500, 0, true, 2, 3},            // 1.5 and 2.5 round up
         {7, 9, 100, 0, true, 1, 1},            // 0.7 and 0.9
         {4, 4, 100, 0, false, 0, 0},           // 0.4: no drawn picture
@@ -120,7 +122,7 @@ TEST_F(CropViewTest, ScaleIsIgnoredWhenNotPositiveOrUnchangedAndKeepsTheTopLeftC
         int scaleX, scaleY;
         int expectX, expectY;
     };
-    const Case cases[] = {{500, 500, 500, 500}, {0, 300, 500, 500},   {300, 0, 500, 500},   {-50, 300, 500, 500},
+    const Case cases[] = {{500, 500, 500, 500}, {0, 300, 500, 500},     {300, 0, 500, 500},      {-50, 300, 500, 500},
                           {500, 500, 500, 500}, {500, 2000, 500, 2000}, {1500, 2000, 1500, 2000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.scaleX) + ", " + std::to_string(c.scaleY));
@@ -144,7 +146,7 @@ TEST_F(CropViewTest, AngleIsReducedModulo360AndAChangeKeepsTheCentre) {
         int x, y;  // after the call
     };
     // 10 x 4 turned to 4 x 10: x + 5 - 2, y + 2 - 5; and back.
-    const Case cases[] = {{360, 0, 100, 50},   {450, 90, 103, 47}, {-270, 90, 103, 47}, {720, 0, 100, 50},
+    const Case cases[] = {{360, 0, 100, 50},   {450, 90, 103, 47},  {-270, 90, 103, 47}, {720, 0, 100, 50},
                           {-90, 270, 103, 47}, {630, 270, 103, 47}, {180, 180, 100, 50}, {-540, 180, 100, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
@@ -164,7 +166,8 @@ TEST_F(CropViewTest, AngleIsReducedModulo360AndAChangeKeepsTheCentre) {
 TEST_F(CropViewTest, UndecodableBytesLeaveNoPictureAndKeepPositionScaleAndAngle) {
     View().MoveSprite(Sprite(), 12, -34);
     View().SetSpriteScale(Sprite(), 700, 700);
-    const std::string bad[] = {"", "BM", std::string("\xFF\xD8\xFF\xE0 truncated jpeg", 20), BmpBytes(4, 4).substr(0, 60)};
+    const std::string bad[] = {"", "BM", std::string("\xFF\xD8\xFF\xE0 truncated jpeg", 20),
+                               BmpBytes(4, 4).substr(0, 60)};
     for (const std::string& bytes : bad) {
         View().SetSpritePicture(Sprite(), BmpBytes(8, 8));
         ASSERT_TRUE(SpriteNow().drawn);
@@ -188,10 +191,9 @@ TEST_F(CropViewTest, RenderRegionWritesThe32BitBmpLayoutOfTheClippedRectangle) {
         int outWidth, outHeight;  // 0: nothing
     };
     const Case cases[] = {
-        {0, 0, 316, 372, 316, 372},  {-10, -20, 50, 60, 40, 40}, {300, 360, 100, 100, 16, 12},
-        {5, 6, 7, 8, 7, 8},          {0, 0, 5000, 5000, 316, 372}, {316, 0, 10, 10, 0, 0},
-        {0, 372, 10, 10, 0, 0},      {-5, -5, 5, 5, 0, 0},        {10, 10, 0, 10, 0, 0},
-        {10, 10, -5, 10, 0, 0},      {10, 10, 10, -1, 0, 0},
+        {0, 0, 316, 372, 316, 372},   {-10, -20, 50, 60, 40, 40}, {300, 360, 100, 100, 16, 12}, {5, 6, 7, 8, 7, 8},
+        {0, 0, 5000, 5000, 316, 372}, {316, 0, 10, 10, 0, 0},     {0, 372, 10, 10, 0, 0},       {-5, -5, 5, 5, 0, 0},
+        {10, 10, 0, 10, 0, 0},        {10, 10, -5, 10, 0, 0},     {10, 10, 10, -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + " " + std::to_string(c.width) + "x" +
@@ -245,8 +247,8 @@ TEST_F(CropViewTest, QuarterTurnsMapEveryPixelExactlyAtNaturalSize) {
             const int left = std::max(0, int(at.x) - 1), top = std::max(0, int(at.y) - 1);
             const int right = std::min(316, int(at.x) + c.turnedWidth + 1);
             const int bottom = std::min(372, int(at.y) + c.turnedHeight + 1);
-            const Rendered region =
-                ReadRendered(View().RenderRegion(int(at.x) - 1, int(at.y) - 1, c.turnedWidth + 2, c.turnedHeight + 2, background));
+            const Rendered region = ReadRendered(
+                View().RenderRegion(int(at.x) - 1, int(at.y) - 1, c.turnedWidth + 2, c.turnedHeight + 2, background));
             ASSERT_EQ(region.width, right - left);
             ASSERT_EQ(region.height, bottom - top);
             for (int y = top; y < bottom; ++y) {
@@ -287,9 +289,9 @@ TEST_F(CropViewTest, AShrunkPictureAveragesWhatEachPixelCoversInsteadOfAliasing)
     auto columns = [](int x, int) { return x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); };
     auto rows = [](int, int y) { return y % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); };
     const Case cases[] = {
-        {"checker at 500", 64, 64, 500, checker}, {"checker at 300", 200, 200, 300, checker},
-        {"columns at 300", 200, 200, 300, columns}, {"columns at 100", 200, 200, 100, columns},
-        {"rows at 230", 200, 200, 230, rows},      {"rows at 450", 200, 200, 450, rows},
+        {"checker at 500", 64, 64, 500, checker},       {"checker at 300", 200, 200, 300, checker},
+        {"columns at 300", 200, 200, 300, columns},     {"columns at 100", 200, 200, 100, columns},
+        {"rows at 230", 200, 200, 230, rows},           {"rows at 450", 200, 200, 450, rows},
         {"odd checker at 300", 201, 199, 300, checker},
     };
     View().SetSpriteAngle(Sprite(), 0);
@@ -300,7 +302,8 @@ TEST_F(CropViewTest, AShrunkPictureAveragesWhatEachPixelCoversInsteadOfAliasing)
         View().SetSpriteScale(Sprite(), c.scale, c.scale);
         const CropView::SpriteState s = SpriteNow();
         // Inside, away from the edges where the picture meets the background.
-        const Rendered region = ReadRendered(View().RenderRegion(1, 1, s.drawnWidth - 2, s.drawnHeight - 2, RGB(255, 0, 0)));
+        const Rendered region =
+            ReadRendered(View().RenderRegion(1, 1, s.drawnWidth - 2, s.drawnHeight - 2, RGB(255, 0, 0)));
         ASSERT_GT(region.width, 0);
         for (uint32_t pixel : region.pixels) {
             for (int shift = 0; shift < 24; shift += 8) {
@@ -313,7 +316,8 @@ TEST_F(CropViewTest, AShrunkPictureAveragesWhatEachPixelCoversInsteadOfAliasing)
 
 TEST_F(CropViewTest, AnEnlargedPictureIsSmoothAndKeepsItsCornersColours) {
     // Black left half, white right half, at 2000: the seam becomes a ramp, the far columns stay.
-    View().SetSpritePicture(Sprite(), testsupport::Bmp24(4, 2, [](int x, int) { return x < 2 ? RGB(0, 0, 0) : RGB(255, 255, 255); }));
+    View().SetSpritePicture(
+        Sprite(), testsupport::Bmp24(4, 2, [](int x, int) { return x < 2 ? RGB(0, 0, 0) : RGB(255, 255, 255); }));
     View().SetSpriteAngle(Sprite(), 0);
     View().SetSpriteScale(Sprite(), 2000, 2000);
     View().MoveSprite(Sprite(), 0, 0);
@@ -360,8 +364,8 @@ TEST_F(CropViewTest, OtherAnglesTurnAboutTheCentreAndLeaveTheCornersToTheBackgro
     const Rendered region = ReadRendered(View().RenderRegion(20, 30, 141, 141, RGB(0, 255, 0)));
     ASSERT_EQ(region.width, 141);
     EXPECT_EQ(region.At(70, 70), 0x0000FFu);
-    EXPECT_EQ(region.At(70, 2), 0x0000FFu);    // the top corner of the turned square
-    EXPECT_EQ(region.At(3, 3), 0x00FF00u);     // beside it, the background
+    EXPECT_EQ(region.At(70, 2), 0x0000FFu);  // the top corner of the turned square
+    EXPECT_EQ(region.At(3, 3), 0x00FF00u);   // beside it, the background
     EXPECT_EQ(region.At(137, 137), 0x00FF00u);
 }
 

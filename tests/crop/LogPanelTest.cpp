@@ -87,8 +87,10 @@ TEST(FormatTime, NowIsTheLocalTimeInThatForm) {
     ASSERT_EQ(now.size(), 16u);
     for (size_t i = 0; i < now.size(); ++i) {
         const char want = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 ? ':' : '#';
-        if (want == '#') EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(now[i]))) << now;
-        else EXPECT_EQ(now[i], want) << now;
+        if (want == '#')
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(now[i]))) << now;
+        else
+            EXPECT_EQ(now[i], want) << now;
     }
 }
 

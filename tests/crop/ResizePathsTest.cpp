@@ -71,12 +71,8 @@ TEST(ResizePaths, TheDirectRoadGivesTheChainsBytesForEveryKindOfPicture) {
         ResizeSettings settings;
     };
     const Mode modes[] = {
-        {"fixed 304 x 365", Fixed(304, 365)},
-        {"fixed 13 x 7", Fixed(13, 7)},
-        {"fixed 1 x 1", Fixed(1, 1)},
-        {"by width 304", ByWidth(304)},
-        {"by width 17", ByWidth(17)},
-        {"by height 365", ByHeight(365)},
+        {"fixed 304 x 365", Fixed(304, 365)}, {"fixed 13 x 7", Fixed(13, 7)}, {"fixed 1 x 1", Fixed(1, 1)},
+        {"by width 304", ByWidth(304)},       {"by width 17", ByWidth(17)},   {"by height 365", ByHeight(365)},
         {"by height 9", ByHeight(9)},
     };
     for (const Picture& picture : Pictures()) {
@@ -122,7 +118,8 @@ TEST(ResizePaths, ModeOneAveragesBlocks) {
     layout.bpp = 8;
     for (int i = 0; i < 256; ++i) layout.palette.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 255});
     std::vector<fixtures::Bytes> rows;
-    for (int y = 3; y >= 0; --y) rows.push_back({uint8_t(y * 64), uint8_t(y * 64 + 16), uint8_t(y * 64 + 32), uint8_t(y * 64 + 48)});
+    for (int y = 3; y >= 0; --y)
+        rows.push_back({uint8_t(y * 64), uint8_t(y * 64 + 16), uint8_t(y * 64 + 32), uint8_t(y * 64 + 48)});
     layout.pixels = fixtures::PadRows(rows);
     const std::string bytes = AsText(fixtures::MakeBmp(layout));
     const ByteString nearest = ResamplePicture(bytes, 2, 2, 0);
@@ -181,9 +178,9 @@ TEST(ResizeTarget, ABmpHoldsWhatTheBitmapObjectHolds) {
         bool fits;
     };
     // 304 x 101333 is some 92 MB; the limit is 2 GiB including the 40-byte info header.
-    const Case cases[] = {{304, 101333, true}, {1, 1, true},        {0, 5, false},
-                          {5, -1, false},      {30000, 30000, false}, {89478484, 1, true},
-                          {89478485, 1, false}, {20000, 35791, true}, {20000, 35792, false}};
+    const Case cases[] = {{304, 101333, true},  {1, 1, true},          {0, 5, false},
+                          {5, -1, false},       {30000, 30000, false}, {89478484, 1, true},
+                          {89478485, 1, false}, {20000, 35791, true},  {20000, 35792, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(Bmp24Fits(c.width, c.height), c.fits) << c.width << " x " << c.height;
         新位图操作类 bitmap;

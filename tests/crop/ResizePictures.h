@@ -77,9 +77,12 @@ inline std::string AlphaIcon(int32_t side) {
     for (int32_t y = side - 1; y >= 0; --y) {  // bottom row first
         fixtures::Bytes row;
         for (int32_t x = 0; x < side; ++x) {
-            if (y < side / 3) row.insert(row.end(), {255, 0, 0, 255});
-            else if (y < 2 * side / 3) row.insert(row.end(), {0, 200, 0, 128});
-            else row.insert(row.end(), {0, 0, 255, 0});
+            if (y < side / 3)
+                row.insert(row.end(), {255, 0, 0, 255});
+            else if (y < 2 * side / 3)
+                row.insert(row.end(), {0, 200, 0, 128});
+            else
+                row.insert(row.end(), {0, 0, 255, 0});
         }
         colourRows.push_back(row);
         maskRows.push_back(fixtures::Bytes((static_cast<size_t>(side) + 31) / 32 * 4, 0));
@@ -95,7 +98,8 @@ inline std::string Palette8Bmp(int32_t width, int32_t height) {
     layout.height = height;
     layout.bpp = 8;
     for (int i = 0; i < 256; ++i)
-        layout.palette.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 255});
+        layout.palette.push_back(
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 255});
     std::vector<fixtures::Bytes> rows;
     for (int32_t y = 0; y < height; ++y) {  // stored bottom row first
         fixtures::Bytes row;

@@ -111,7 +111,9 @@ TEST_F(SourceListTest, ScanAddsTheBackslashOnlyWhenTheFolderLacksOne) {
 // again, the folder must list it as 0*0 every time.
 TEST_F(SourceListTest, AShortJpegWithABogusSegmentLengthIsListedAsNothingScanAfterScan) {
     TempFolder folder("bogus");
-    folder.File("bogus.jpg", std::string("\xFF\xD8\xFF\xE0\xFF\xFF" "JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20));
+    folder.File("bogus.jpg", std::string("\xFF\xD8\xFF\xE0\xFF\xFF"
+                                         "JFIF\0\x01\x01\0\0\x01\0\x01\0\0",
+                                         20));
     folder.File("p.bmp", BmpBytes(4, 3));
     folderAnswer = folder.Path();
     for (int scan = 0; scan < 15; ++scan) {
@@ -131,11 +133,11 @@ TEST_F(SourceListTest, EntriesAreTakenOnlyWithOneOfTheListedAttributeBits) {
         bool taken;
     };
     const Case cases[] = {
-        {FILE_ATTRIBUTE_NORMAL, false},   {0, false},
+        {FILE_ATTRIBUTE_NORMAL, false},    {0, false},
         {FILE_ATTRIBUTE_TEMPORARY, false}, {FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_OFFLINE, false},
-        {FILE_ATTRIBUTE_READONLY, true},  {FILE_ATTRIBUTE_HIDDEN, true},
-        {FILE_ATTRIBUTE_SYSTEM, true},    {FILE_ATTRIBUTE_DIRECTORY, true},
-        {FILE_ATTRIBUTE_ARCHIVE, true},   {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY, true},
+        {FILE_ATTRIBUTE_READONLY, true},   {FILE_ATTRIBUTE_HIDDEN, true},
+        {FILE_ATTRIBUTE_SYSTEM, true},     {FILE_ATTRIBUTE_DIRECTORY, true},
+        {FILE_ATTRIBUTE_ARCHIVE, true},    {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY, true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsEnumeratedEntryTaken(c.attributes), c.taken) << std::hex << c.attributes;
 
@@ -215,7 +217,8 @@ TEST_F(SourceListTest, ACancelledFileDialogChangesNothing) {
 }
 
 TEST_F(SourceListTest, NumbersAreNeverRewritten) {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
     Select(1);
     SendMessageA(window->Handle(), WM_COMMAND, 菜单_删除选中, 0);
     Pump();
@@ -249,8 +252,8 @@ protected:
     // Right-clicks the list at a point of its client area and answers the menu with the keys.
     Seen RightClick(POINT at, std::vector<WPARAM> keys) {
         HWND list = C(超级列表框1);
-        const testsupport::PopupSeen popup =
-            testsupport::PopupMenuDriver::RightClick(list, at, window->Crop().CropMenu(), 菜单_删除选中, 菜单_删除全部, std::move(keys));
+        const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
+            list, at, window->Crop().CropMenu(), 菜单_删除选中, 菜单_删除全部, std::move(keys));
         Pump();
         POINT screen = at;
         ClientToScreen(list, &screen);
@@ -269,7 +272,6 @@ protected:
         GetClientRect(C(超级列表框1), &client);
         return {client.right / 2, client.bottom - 8};
     }
-
 };
 
 TEST_F(ListMenuTest, DeleteSelectedIsGreyWithoutASelection) {
@@ -279,7 +281,8 @@ TEST_F(ListMenuTest, DeleteSelectedIsGreyWithoutASelection) {
         bool onRow;
         bool selectedGrey;
     };
-    const Case cases[] = {{"on a row, which selects it", true, false}, {"below the rows, which deselects", false, true}};
+    const Case cases[] = {{"on a row, which selects it", true, false},
+                          {"below the rows, which deselects", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Seen seen = RightClick(c.onRow ? OnRow(1) : BelowRows(), {VK_ESCAPE});
@@ -292,7 +295,8 @@ TEST_F(ListMenuTest, DeleteSelectedIsGreyWithoutASelection) {
 }
 
 TEST_F(ListMenuTest, ChoosingAnItemDeletesRows) {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        window->Crop().AppendSourceRow(std::string("C:\\") + name, name, "0*0");
 
     Seen seen = RightClick(OnRow(1), {VK_DOWN, VK_RETURN});  // "删除选中"
     ASSERT_TRUE(seen.shown);
@@ -337,10 +341,9 @@ TEST_F(SourceListTest, FindRowByCellMatchesExactlyFromTheFirstRowGiven) {
         int want;
     };
     const Case cases[] = {
-        {"", 4, 0, 2},          {"", 4, 3, 3},           {"", 4, 4, -1},       {"", 4, -5, 2},
-        {"修改成功", 4, 0, 0},  {"修改成功", 4, 1, -1},  {"正在执行", 4, 0, 1}, {"修改", 4, 0, -1},
-        {"a.bmp", 2, 1, 3},     {"b.bmp", 2, 0, -1},     {"B.bmp", 2, 0, 1},   {"3", 0, 0, 2},
-        {"", 5, 0, -1},         {"", -1, 0, -1},
+        {"", 4, 0, 2},          {"", 4, 3, 3},         {"", 4, 4, -1},     {"", 4, -5, 2},     {"修改成功", 4, 0, 0},
+        {"修改成功", 4, 1, -1}, {"正在执行", 4, 0, 1}, {"修改", 4, 0, -1}, {"a.bmp", 2, 1, 3}, {"b.bmp", 2, 0, -1},
+        {"B.bmp", 2, 0, 1},     {"3", 0, 0, 2},        {"", 5, 0, -1},     {"", -1, 0, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindRowByCell(List(), c.text, c.column, c.first), c.want)
@@ -355,9 +358,9 @@ TEST(LastPathPart, IsTheTextAfterTheLastBackslash) {
         const char* want;
     };
     const Case cases[] = {
-        {"D:\\pics\\a.jpg", "a.jpg"}, {"a.jpg", "a.jpg"},     {"", ""},
-        {"D:\\pics\\", ""},           {"\\x", "x"},           {"D:\\淺\\b.jpg", "b.jpg"},
-        {"D:\\dir\\淺", "淺"},        {"淺.jpg", "淺.jpg"},   {"C:\\图片\\新 建.bmp", "新 建.bmp"},
+        {"D:\\pics\\a.jpg", "a.jpg"}, {"a.jpg", "a.jpg"},   {"", ""},
+        {"D:\\pics\\", ""},           {"\\x", "x"},         {"D:\\淺\\b.jpg", "b.jpg"},
+        {"D:\\dir\\淺", "淺"},        {"淺.jpg", "淺.jpg"}, {"C:\\图片\\新 建.bmp", "新 建.bmp"},
     };
     for (const Case& c : cases) EXPECT_EQ(LastPathPart(c.path), c.want) << c.path;
 }

@@ -73,8 +73,7 @@ TEST(BitmapBytes, LoadFromBmpBytesFindsEachPartWhereTheFileSaysItIs) {
     const ColourAt colour = [](int32_t x, int32_t y) { return RGB(x * 50, 255 - y * 60, 90 + x * y); };
     const ByteString file = fixtures::MakeBmp24(5, 3, colour);
     // An 8-bit picture whose table holds only the two colours it uses.
-    const ByteString twoColours =
-        fixtures::MakeBmp8(3, 2, {RGB(255, 0, 0), RGB(0, 0, 255)}, {0, 1, 1, 1, 0, 0});
+    const ByteString twoColours = fixtures::MakeBmp8(3, 2, {RGB(255, 0, 0), RGB(0, 0, 255)}, {0, 1, 1, 1, 0, 0});
     const ColourAt twoColourAt = [](int32_t x, int32_t y) {
         return (x + y * 3 == 0 || x + y * 3 >= 4) ? RGB(255, 0, 0) : RGB(0, 0, 255);
     };
@@ -218,9 +217,7 @@ TEST(BitmapBytes, FileHeaderToBytesWritesFiveLittleEndianFields) {
 }
 
 TEST(BitmapBytes, TheInfoPointerAndTheHandleFiguresDescribeThePicture) {
-    const struct {
-        int32_t width, height, bitDepth;
-    } cases[] = {{7, 5, 16}, {3, 9, 8}, {1, 1, 1}, {6, 2, 32}};
+    const struct { int32_t width, height, bitDepth; } cases[] = {{7, 5, 16}, {3, 9, 8}, {1, 1, 1}, {6, 2, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bitDepth);
         新位图操作类 bitmap;

@@ -20,9 +20,7 @@ Display TheDisplay() {
     return display;
 }
 
-COLORREF Pattern(int32_t x, int32_t y) {
-    return RGB((x * 7) % 256, (y * 11) % 256, ((x + y) * 3 + 40) % 256);
-}
+COLORREF Pattern(int32_t x, int32_t y) { return RGB((x * 7) % 256, (y * 11) % 256, ((x + y) * 3 + 40) % 256); }
 
 // Differences between the bitmap's pixels and the colour function at (x + dx, y + dy), over the
 // given rectangle of the bitmap.
@@ -31,8 +29,9 @@ int CountWrong(新位图操作类& bitmap, RECT area, const ColourAt& colour, in
     for (int32_t y = area.top; y < area.bottom; ++y) {
         for (int32_t x = area.left; x < area.right; ++x) {
             if (bitmap.GetPixel(x, y) != colour(x + dx, y + dy)) {
-                if (wrong < 3) ADD_FAILURE() << "at " << x << ", " << y << std::hex << ": " << bitmap.GetPixel(x, y)
-                                             << " instead of " << colour(x + dx, y + dy);
+                if (wrong < 3)
+                    ADD_FAILURE() << "at " << x << ", " << y << std::hex << ": " << bitmap.GetPixel(x, y)
+                                  << " instead of " << colour(x + dx, y + dy);
                 ++wrong;
             }
         }
@@ -64,8 +63,8 @@ TEST(BitmapCapture, CaptureScreenTakesTheDisplayFromThePointOn) {
         {display.width, 0, 0, 0, 0, false, 0, 0, 0},  // nothing is left to the right
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "CaptureScreen(" << c.x << ", " << c.y << ", " << c.width << ", "
-                                        << c.height << ", " << c.bitDepth << ")");
+        SCOPED_TRACE(testing::Message() << "CaptureScreen(" << c.x << ", " << c.y << ", " << c.width << ", " << c.height
+                                        << ", " << c.bitDepth << ")");
         新位图操作类 bitmap;
         ASSERT_TRUE(bitmap.Create(2, 2, 24));
         ASSERT_EQ(bitmap.CaptureScreen(c.x, c.y, c.width, c.height, c.bitDepth), c.captures);
@@ -81,7 +80,6 @@ TEST(BitmapCapture, CaptureScreenTakesTheDisplayFromThePointOn) {
         EXPECT_EQ(CountWrong(bitmap, marked, Pattern, c.x - 300, c.y - 200), 0);
     }
 }
-
 
 TEST(BitmapCapture, CaptureWindowCutsTheClientAreaOutOfWhatTheWindowDraws) {
     PaintedWindow window(200, 150, 120, 80, WS_OVERLAPPEDWINDOW, Pattern);
@@ -115,8 +113,9 @@ TEST(BitmapCapture, CaptureWindowCutsTheClientAreaOutOfWhatTheWindowDraws) {
 
 TEST(BitmapCapture, CaptureWindowTakesACoveredWindowAsItDrawsItself) {
     PaintedWindow window(200, 150, 120, 80, WS_OVERLAPPEDWINDOW, Pattern);
-    PaintedWindow cover(180, 140, 100, 60, WS_POPUP, [](int32_t, int32_t) { return RGB(250, 0, 250); },
-                        WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    PaintedWindow cover(
+        180, 140, 100, 60, WS_POPUP, [](int32_t, int32_t) { return RGB(250, 0, 250); },
+        WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
     ASSERT_NE(window.Get(), nullptr);
     ASSERT_NE(cover.Get(), nullptr);
     新位图操作类 screen;
@@ -145,8 +144,8 @@ TEST(BitmapCapture, CaptureWindowRefusesWhatItCannotPrint) {
         HWND window;
         int32_t bitDepth;
     } cases[] = {
-        {"minimised", minimised.Get(), 0}, {"hidden", hidden.Get(), 0},       {"destroyed", gone, 0},
-        {"no window", nullptr, 0},         {"15 bits", shown.Get(), 15},      {"-24 bits", shown.Get(), -24},
+        {"minimised", minimised.Get(), 0}, {"hidden", hidden.Get(), 0},  {"destroyed", gone, 0},
+        {"no window", nullptr, 0},         {"15 bits", shown.Get(), 15}, {"-24 bits", shown.Get(), -24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +236,8 @@ HICON MakeHalfTransparentIcon() {
     for (int32_t y = 0; y < 32; ++y) {
         for (int32_t x = 0; x < 32; ++x) {
             uint8_t* pixel = static_cast<uint8_t*>(bits) + 96 * y + 3 * x;
-            const COLORREF c = Opaque32(x, y) ? kIconColour : RGB(0, 0, 0);  // black under the mask shows what is behind
+            const COLORREF c =
+                Opaque32(x, y) ? kIconColour : RGB(0, 0, 0);  // black under the mask shows what is behind
             pixel[0] = GetBValue(c);
             pixel[1] = GetGValue(c);
             pixel[2] = GetRValue(c);
@@ -282,8 +282,10 @@ TEST(BitmapCapture, LoadFromIconPutsWhiteUnderTheTransparentParts) {
         HICON icon;
         int32_t width, height, bitDepth;
     } refusals[] = {
-        {"no icon", nullptr, 32, 32, 32}, {"depth 0", icon, 32, 32, 0},
-        {"depth 15", icon, 32, 32, 15},   {"no width", icon, 0, 32, 32},
+        {"no icon", nullptr, 32, 32, 32},
+        {"depth 0", icon, 32, 32, 0},
+        {"depth 15", icon, 32, 32, 15},
+        {"no width", icon, 0, 32, 32},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);

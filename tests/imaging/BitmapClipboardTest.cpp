@@ -25,9 +25,7 @@ void PutTextOnClipboard(const char* text) {
     CloseClipboard();
 }
 
-bool ClipboardHasText() {
-    return IsClipboardFormatAvailable(CF_TEXT) != FALSE;
-}
+bool ClipboardHasText() { return IsClipboardFormatAvailable(CF_TEXT) != FALSE; }
 
 TEST(BitmapClipboard, APictureComesBackFromTheClipboardWithItsSizeAndColours) {
     新位图操作类 original;
@@ -39,9 +37,7 @@ TEST(BitmapClipboard, APictureComesBackFromTheClipboardWithItsSizeAndColours) {
     const ByteString before = original.ToBmpBytes();
     ASSERT_TRUE(original.CopyToClipboard());
     EXPECT_EQ(original.ToBmpBytes(), before) << "the object keeps its own picture";
-    const struct {
-        int32_t requested, expected;
-    } cases[] = {{0, DisplayBitDepth()}, {24, 24}, {32, 32}};
+    const struct { int32_t requested, expected; } cases[] = {{0, DisplayBitDepth()}, {24, 24}, {32, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "LoadFromClipboard(" << c.requested << ")");
         新位图操作类 pasted;

@@ -19,7 +19,7 @@ TEST(BitmapDrawing, ConvertBitDepthKeepsTheColoursAndTakesTheNewLayout) {
         int32_t width, height, from, to;
         bool keepsColours;
     } cases[] = {
-        {5, 3, 32, 24, true}, {4, 2, 32, 24, true}, {7, 2, 24, 32, true},
+        {5, 3, 32, 24, true},  {4, 2, 32, 24, true}, {7, 2, 24, 32, true},
         {3, 3, 24, 16, false}, {6, 4, 24, 8, false}, {9, 1, 32, 1, false},
     };
     for (const auto& c : cases) {
@@ -148,8 +148,7 @@ TEST(BitmapDrawing, DrawToWindowPaintsThePictureAtTheClientAreasCorner) {
         int wrong = 0;
         for (int32_t y = 0; y < 40; ++y) {
             for (int32_t x = 0; x < 50; ++x) {
-                const COLORREF expected =
-                    x < 20 && y < 10 ? colours[static_cast<size_t>(y * 20 + x)] : behind(x, y);
+                const COLORREF expected = x < 20 && y < 10 ? colours[static_cast<size_t>(y * 20 + x)] : behind(x, y);
                 wrong += ::GetPixel(dc, x, y) != expected ? 1 : 0;
             }
         }

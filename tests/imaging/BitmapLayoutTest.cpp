@@ -20,14 +20,9 @@ struct LayoutCase {
 
 // Expected figures worked out by hand from the BMP layout.
 const LayoutCase kLayouts[] = {
-    {1, 1, 24, 4, 44, 54, 58},
-    {3, 2, 24, 12, 64, 54, 78},
-    {10, 10, 8, 12, 1184, 1078, 1198},
-    {1, 1, 1, 4, 52, 62, 66},
-    {5, 1, 4, 4, 108, 118, 122},
-    {2, 2, 32, 8, 56, 54, 70},
-    {3, 1, 16, 8, 48, 54, 62},
-    {33, 2, 1, 8, 64, 62, 78},
+    {1, 1, 24, 4, 44, 54, 58}, {3, 2, 24, 12, 64, 54, 78},  {10, 10, 8, 12, 1184, 1078, 1198},
+    {1, 1, 1, 4, 52, 62, 66},  {5, 1, 4, 4, 108, 118, 122}, {2, 2, 32, 8, 56, 54, 70},
+    {3, 1, 16, 8, 48, 54, 62}, {33, 2, 1, 8, 64, 62, 78},
 };
 
 TEST(BitmapLayout, CreateGivesTheHeaderStrideSizesAndBlackRows) {
@@ -70,20 +65,17 @@ TEST(BitmapLayout, CreateGivesTheHeaderStrideSizesAndBlackRows) {
 // The default tables as (red, green, blue), written out from their definition.
 std::vector<COLORREF> DefaultTable(int32_t bitDepth) {
     if (bitDepth == 1) return {RGB(0, 0, 0), RGB(255, 255, 255)};
-    const std::vector<COLORREF> sixteen = {
-        RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),
-        RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 0, 0),
-        RGB(0, 255, 0),     RGB(255, 255, 0),   RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255),
-        RGB(255, 255, 255)};
+    const std::vector<COLORREF> sixteen = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+                                           RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
+                                           RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+                                           RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
     if (bitDepth == 4) return sixteen;
-    std::vector<COLORREF> table = {RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),
-                                   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
-                                   RGB(0, 128, 128), RGB(192, 192, 192), RGB(192, 220, 192),
-                                   RGB(166, 202, 240)};
+    std::vector<COLORREF> table = {RGB(0, 0, 0),       RGB(128, 0, 0),    RGB(0, 128, 0),   RGB(128, 128, 0),
+                                   RGB(0, 0, 128),     RGB(128, 0, 128),  RGB(0, 128, 128), RGB(192, 192, 192),
+                                   RGB(192, 220, 192), RGB(166, 202, 240)};
     for (int i = 10; i <= 245; ++i) table.push_back(RGB(32 * (i % 8), 32 * ((i / 8) % 8), 64 * (i / 64)));
-    for (COLORREF c : {RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0),
-                       RGB(0, 255, 0), RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 0, 255), RGB(0, 255, 255),
-                       RGB(255, 255, 255)}) {
+    for (COLORREF c : {RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0),
+                       RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)}) {
         table.push_back(c);
     }
     return table;
@@ -112,8 +104,12 @@ TEST(BitmapLayout, BuildHeaderRefusesAndLeavesTheBytesAsTheyWere) {
         int32_t width, height, bitDepth;
     };
     const Refusal refusals[] = {
-        {"depth 15", 2, 2, 15}, {"depth 0", 2, 2, 0},         {"depth 2", 2, 2, 2},
-        {"depth 64", 2, 2, 64}, {"negative width", -1, 2, 24}, {"negative height", 2, -2, 24},
+        {"depth 15", 2, 2, 15},
+        {"depth 0", 2, 2, 0},
+        {"depth 2", 2, 2, 2},
+        {"depth 64", 2, 2, 64},
+        {"negative width", -1, 2, 24},
+        {"negative height", 2, -2, 24},
         // 40 GB of rows: beyond what the int32 size queries can describe.
         {"too large", 100000, 100000, 32},
     };
@@ -135,7 +131,7 @@ TEST(BitmapLayout, CreateThatCannotMakeThePictureReportsFailureAndLeavesItEmpty)
         int32_t width, height, bitDepth;
     };
     const Refusal refusals[] = {
-        {"depth 15", 2, 2, 15}, {"zero width", 0, 2, 24}, {"zero height", 2, 0, 24},
+        {"depth 15", 2, 2, 15},         {"zero width", 0, 2, 24},          {"zero height", 2, 0, 24},
         {"negative height", 2, -2, 24}, {"too large", 100000, 100000, 32},
     };
     for (const Refusal& r : refusals) {
@@ -206,10 +202,9 @@ TEST(BitmapLayout, InfoHeaderToBytesWritesElevenLittleEndianFields) {
     header.biYPelsPerMeter = 0x61626364;
     header.biClrUsed = 0x71727374;
     header.biClrImportant = 0x01020304;
-    const ByteString expected = {0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A,
-                                 0x12, 0x11, 0x22, 0x21, 0x34, 0x33, 0x32, 0x31, 0x44, 0x43, 0x42, 0x41,
-                                 0x54, 0x53, 0x52, 0x51, 0x64, 0x63, 0x62, 0x61, 0x74, 0x73, 0x72, 0x71,
-                                 0x04, 0x03, 0x02, 0x01};
+    const ByteString expected = {0x01, 0x02, 0x03, 0x04, 0xFE, 0xFF, 0xFF, 0xFF, 0x0D, 0x0C, 0x0B, 0x0A, 0x12, 0x11,
+                                 0x22, 0x21, 0x34, 0x33, 0x32, 0x31, 0x44, 0x43, 0x42, 0x41, 0x54, 0x53, 0x52, 0x51,
+                                 0x64, 0x63, 0x62, 0x61, 0x74, 0x73, 0x72, 0x71, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(新位图操作类::InfoHeaderToBytes(header), expected);
 }
 

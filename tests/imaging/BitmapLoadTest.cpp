@@ -218,14 +218,22 @@ TEST(BitmapLoad, GetSpecialFolderMapsEverySelector) {
         int32_t selector;
         std::string expected;
     } cases[] = {
-        {0, ShellFolder(CSIDL_DESKTOPDIRECTORY)}, {1, ShellFolder(CSIDL_PERSONAL)},
-        {2, ShellFolder(CSIDL_FAVORITES)},         {3, ShellFolder(CSIDL_DESKTOPDIRECTORY)},
-        {4, ShellFolder(CSIDL_FONTS)},             {5, ShellFolder(CSIDL_STARTMENU)},
-        {6, ShellFolder(CSIDL_PROGRAMS)},          {7, ShellFolder(CSIDL_STARTUP)},
-        {8, ShellFolder(CSIDL_APPDATA)},           {9, WithBackslash(windows)},
-        {10, WithBackslash(system)},               {11, WithBackslash(temporary)},
-        {12, ShellFolder(CSIDL_INTERNET_CACHE)},   {13, ""},
-        {-1, ""},                                  {99, ""},
+        {0, ShellFolder(CSIDL_DESKTOPDIRECTORY)},
+        {1, ShellFolder(CSIDL_PERSONAL)},
+        {2, ShellFolder(CSIDL_FAVORITES)},
+        {3, ShellFolder(CSIDL_DESKTOPDIRECTORY)},
+        {4, ShellFolder(CSIDL_FONTS)},
+        {5, ShellFolder(CSIDL_STARTMENU)},
+        {6, ShellFolder(CSIDL_PROGRAMS)},
+        {7, ShellFolder(CSIDL_STARTUP)},
+        {8, ShellFolder(CSIDL_APPDATA)},
+        {9, WithBackslash(windows)},
+        {10, WithBackslash(system)},
+        {11, WithBackslash(temporary)},
+        {12, ShellFolder(CSIDL_INTERNET_CACHE)},
+        {13, ""},
+        {-1, ""},
+        {99, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetSpecialFolder(c.selector), c.expected) << "selector " << c.selector;

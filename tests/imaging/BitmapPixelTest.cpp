@@ -98,8 +98,8 @@ struct SourceCase {
 
 // Odd widths give padded rows; the 32-bit sources carry random fourth bytes.
 const SourceCase kSources[] = {
-    {"24-bit 7x5", 7, 5, 24, 0},   {"32-bit 6x4", 6, 4, 32, 0},   {"32-bit as 24", 5, 3, 32, 24},
-    {"24-bit as 32", 9, 2, 24, 32}, {"32-bit 1x1", 1, 1, 32, 0},  {"8-bit stays on GDI", 5, 4, 24, 8},
+    {"24-bit 7x5", 7, 5, 24, 0},           {"32-bit 6x4", 6, 4, 32, 0}, {"32-bit as 24", 5, 3, 32, 24},
+    {"24-bit as 32", 9, 2, 24, 32},        {"32-bit 1x1", 1, 1, 32, 0}, {"8-bit stays on GDI", 5, 4, 24, 8},
     {"16-bit stays on GDI", 3, 3, 24, 16},
 };
 

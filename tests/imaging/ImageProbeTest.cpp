@@ -49,10 +49,10 @@ TEST(ImageProbe, NothingMeasurableGivesZero) {
     std::string folder = Fixture("");
     folder.pop_back();
     const std::string cases[] = {
-        std::string(),                                    // empty
+        std::string(),                                     // empty
         std::string("just some words\r\nof a text file"),  // text naming nothing
-        folder,                                           // an existing folder
-        std::string("\xFF\xD8\xFF\xE0", 4),               // the start of a JPEG and nothing more
+        folder,                                            // an existing folder
+        std::string("\xFF\xD8\xFF\xE0", 4),                // the start of a JPEG and nothing more
     };
     for (const std::string& bytes : cases) {
         EXPECT_EQ(ProbeImageWidth(bytes), 0) << bytes;
@@ -66,7 +66,10 @@ TEST(ImageProbe, NothingMeasurableGivesZero) {
 // GDI+ under Wine reads past the end of the memory it is given for a JPEG whose first segment
 // claims 64 KB; it must find nothing there to read, and the file measures as nothing.
 TEST(ImageProbe, AShortJpegWithABogusSegmentLengthMeasuresAsNothingEveryTime) {
-    const std::string bogus("\xFF\xD8\xFF\xE0\xFF\xFF" "JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20);
+    const std::string bogus(
+        "\xFF\xD8\xFF\xE0\xFF\xFF"
+        "JFIF\0\x01\x01\0\0\x01\0\x01\0\0",
+        20);
     ASSERT_EQ(bogus.size(), 20u);
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(ProbeImageWidth(bogus), 0) << "probe " << i;
@@ -100,11 +103,9 @@ TEST(GifColourTable, OnlyAGifWithoutAGlobalTableIsGivenOne) {
     EXPECT_FALSE(GifLacksGlobalColourTable(mended));
 
     const std::string untouched[] = {
-        ReadWholeFile(Fixture("probe-6x3.gif")),  // has its table
-        ReadWholeFile(Fixture("probe-7x5.png")),
-        tableless.substr(0, 12),            // too short for the screen descriptor
-        std::string("GIF88a") + tableless.substr(6),
-        "",
+        ReadWholeFile(Fixture("probe-6x3.gif")),                               // has its table
+        ReadWholeFile(Fixture("probe-7x5.png")),     tableless.substr(0, 12),  // too short for the screen descriptor
+        std::string("GIF88a") + tableless.substr(6), "",
     };
     for (const std::string& bytes : untouched) {
         EXPECT_FALSE(GifLacksGlobalColourTable(bytes)) << bytes.substr(0, 6);
@@ -137,8 +138,9 @@ std::vector<Content> MixedContents() {
         {"png", png},
         {"truncated photo", photo.substr(0, photo.size() / 2)},
         {"truncated png", png.substr(0, png.size() / 3)},
-        {"short jpeg with a bogus segment length",
-         std::string("\xFF\xD8\xFF\xE0\xFF\xFF" "JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20)},
+        {"short jpeg with a bogus segment length", std::string("\xFF\xD8\xFF\xE0\xFF\xFF"
+                                                               "JFIF\0\x01\x01\0\0\x01\0\x01\0\0",
+                                                               20)},
         {"text", "just some words"},
         {"empty", ""},
         {"text naming a picture", Fixture("probe-9x4.jpg")},
@@ -220,8 +222,10 @@ TEST(ImageProbe, AShutDownAtTheEndLeavesTheNextProbeToStartAgain) {
 // still loads the bytes as ever.
 TEST(ImageProbe, AHeaderClaimingTheDecodersCapOrMoreIsMeasuredFromItWithoutALoad) {
     testsupport::TempFolder folder("claims");
-    std::string tiff("II*\0\x08\0\0\0\x02\0\0\x01\x04\0\x01\0\0\0\xA0\x86\x01\0"
-                     "\x01\x01\x04\0\x01\0\0\0\x10\x27\0\0\0\0\0\0", 38);
+    std::string tiff(
+        "II*\0\x08\0\0\0\x02\0\0\x01\x04\0\x01\0\0\0\xA0\x86\x01\0"
+        "\x01\x01\x04\0\x01\0\0\0\x10\x27\0\0\0\0\0\0",
+        38);
     struct Case {
         const char* what;
         std::string bytes;
@@ -232,8 +236,8 @@ TEST(ImageProbe, AHeaderClaimingTheDecodersCapOrMoreIsMeasuredFromItWithoutALoad
         {"a PNG of 16384 x 16384", testsupport::PngHeaderOnly(16384, 16384), 16384, 16384, false},
         {"a PNG of 65535 x 65535", testsupport::PngHeaderOnly(65535, 65535), 65535, 65535, false},
         {"a TIFF of 100000 x 10000", tiff, 100000, 10000, false},
-        {"text naming a PNG of 20000 x 30000",
-         folder.File("named.png", testsupport::PngHeaderOnly(20000, 30000)), 20000, 30000, false},
+        {"text naming a PNG of 20000 x 30000", folder.File("named.png", testsupport::PngHeaderOnly(20000, 30000)),
+         20000, 30000, false},
         {"a PNG of 16383 x 16384, its data missing", testsupport::PngHeaderOnly(16383, 16384), 0, 0, true},
         {"a PNG of 7 x 5", ReadWholeFile(Fixture("probe-7x5.png")), 7, 5, true},
     };
@@ -267,11 +271,8 @@ TEST(FileExists, FilesAndFoldersExistTheEmptyPathDoesNot) {
         bool exists;
     };
     const Case cases[] = {
-        {Fixture("probe-7x5.png"), true},
-        {folder, true},
-        {folder.substr(0, folder.size() - 1), true},
-        {Fixture("no-such-file.png"), false},
-        {"", false},
+        {Fixture("probe-7x5.png"), true},     {folder, true}, {folder.substr(0, folder.size() - 1), true},
+        {Fixture("no-such-file.png"), false}, {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
 }

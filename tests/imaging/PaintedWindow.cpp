@@ -28,9 +28,9 @@ PaintedWindow::PaintedWindow(int32_t x, int32_t y, int32_t clientWidth, int32_t 
     RegisterOnce(&PaintedWindow::Procedure);
     RECT frame = {x, y, x + clientWidth, y + clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    window_ = CreateWindowExA(exStyle, kClassName, "bitmap test", style, frame.left, frame.top,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), this);
+    window_ =
+        CreateWindowExA(exStyle, kClassName, "bitmap test", style, frame.left, frame.top, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (window_ == nullptr) return;
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     UpdateWindow(window_);

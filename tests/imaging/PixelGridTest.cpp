@@ -30,11 +30,11 @@ TEST(PixelGridScaling, NearestTakesTheColumnsAndRowsTheRatiosPick) {
         std::vector<int32_t> columns, rows;
     } cases[] = {
         {4, 4, 2, 2, {2, 4}, {2, 4}},
-        {2, 1, 4, 1, {1, 1, 1, 2}, {1}},      // ratio 500: not 1, 1, 2, 2
-        {10, 1, 3, 1, {3, 6, 9}, {1}},        // ratio 3333: column 10 is never sampled
-        {3, 1, 2, 1, {1, 3}, {1}},            // ratio 1500
+        {2, 1, 4, 1, {1, 1, 1, 2}, {1}},  // ratio 500: not 1, 1, 2, 2
+        {10, 1, 3, 1, {3, 6, 9}, {1}},    // ratio 3333: column 10 is never sampled
+        {3, 1, 2, 1, {1, 3}, {1}},        // ratio 1500
         {1, 2, 1, 4, {1}, {1, 1, 1, 2}},
-        {7, 3, 3, 3, {2, 4, 6}, {1, 2, 3}},   // ratio 2333
+        {7, 3, 3, 3, {2, 4, 6}, {1, 2, 3}},  // ratio 2333
         {5, 2, 5, 2, {1, 2, 3, 4, 5}, {1, 2}},
     };
     const PixelGrid grid;
@@ -96,9 +96,7 @@ TEST(PixelGridScaling, AverageSumsDoNotOverflowOnLargeBlocks) {
 }
 
 TEST(PixelGridScaling, EnlargingByAverageEqualsNearest) {
-    const struct {
-        int32_t sw, sh, tw, th;
-    } cases[] = {{2, 2, 5, 3}, {1, 1, 4, 4}, {3, 2, 7, 5}, {4, 3, 9, 13}};
+    const struct { int32_t sw, sh, tw, th; } cases[] = {{2, 2, 5, 3}, {1, 1, 4, 4}, {3, 2, 7, 5}, {4, 3, 9, 13}};
     const PixelGrid grid;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);
@@ -116,7 +114,7 @@ TEST(PixelGridScaling, UnusableSizesLeaveTheTargetUntouched) {
         int32_t sw, sh, tw, th;
         size_t sourceSize;
     } cases[] = {
-        {"target width 0", 2, 2, 0, 3, 4},       {"target height 0", 2, 2, 3, 0, 4},
+        {"target width 0", 2, 2, 0, 3, 4},         {"target height 0", 2, 2, 3, 0, 4},
         {"target both negative", 2, 2, -2, -2, 4}, {"source width 0", 0, 2, 2, 2, 4},
         {"source both negative", -2, -2, 2, 2, 4}, {"source too short", 3, 3, 2, 2, 8},
     };
@@ -138,10 +136,9 @@ TEST(PixelGridPositions, GetAtAndSetAtHoldNothingOutsideTheArray) {
         int32_t x, y;
         int position;  // 1-based; 0 for none
     } cases[] = {
-        {1, 1, 1}, {3, 2, 6}, {2, 2, 5},
-        {4, 1, 4},                           // a column past the width reads into the next row
-        {1, 3, 0},                           // past the last element
-        {0, 1, 0}, {1, 0, 0}, {-5, 2, 0},    // before the first
+        {1, 1, 1}, {3, 2, 6}, {2, 2, 5},  {4, 1, 4},  // a column past the width reads into the next row
+        {1, 3, 0},                                    // past the last element
+        {0, 1, 0}, {1, 0, 0}, {-5, 2, 0},             // before the first
     };
     const PixelGrid grid;
     for (const auto& c : cases) {
@@ -226,7 +223,8 @@ TEST(PixelGridBitmaps, UnusableSizesLeaveArrayAndBitmapAsTheyWere) {
         const char* why;
         int32_t width, height;
         size_t size;
-    } cases[] = {{"width 0", 0, 2, 4}, {"height 0", 2, 0, 4}, {"both negative", -2, -2, 4}, {"array too short", 2, 2, 3}};
+    } cases[] = {
+        {"width 0", 0, 2, 4}, {"height 0", 2, 0, 4}, {"both negative", -2, -2, 4}, {"array too short", 2, 2, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         新位图操作类 bitmap;

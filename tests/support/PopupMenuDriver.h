@@ -54,7 +54,8 @@ private:
             RECT rect;
             GetWindowRect(shown, &rect);
             self->seen_.at = {rect.left, rect.top};
-            for (int i = 0; i < 2; ++i) self->seen_.states[i] = GetMenuState(self->menu_, self->items_[i], MF_BYCOMMAND);
+            for (int i = 0; i < 2; ++i)
+                self->seen_.states[i] = GetMenuState(self->menu_, self->items_[i], MF_BYCOMMAND);
             for (WPARAM key : self->keys_) {
                 PostMessageA(shown, WM_KEYDOWN, key, 0);
                 PostMessageA(shown, WM_KEYUP, key, 0xC0000000);

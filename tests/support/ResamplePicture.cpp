@@ -84,10 +84,9 @@ ByteString SaveThroughPersistStream(IPicture& picture) {
     }
     persist->Release();
     constexpr size_t kTagSize = 8;
-    const bool tagged = bytes.size() >= kTagSize && bytes[0] == 'l' && bytes[1] == 't' && bytes[2] == 0 &&
-                        bytes[3] == 0 &&
-                        (bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24) ==
-                            bytes.size() - kTagSize;
+    const bool tagged =
+        bytes.size() >= kTagSize && bytes[0] == 'l' && bytes[1] == 't' && bytes[2] == 0 && bytes[3] == 0 &&
+        (bytes[4] | bytes[5] << 8 | bytes[6] << 16 | static_cast<uint32_t>(bytes[7]) << 24) == bytes.size() - kTagSize;
     if (!tagged) return {};
     bytes.erase(bytes.begin(), bytes.begin() + kTagSize);
     return bytes;

@@ -154,7 +154,8 @@ public:
     const std::string& Path() const { return path_; }  // without a trailing backslash
     std::string File(const std::string& name, const std::string& content = "x") const {
         const std::string full = path_ + "\\" + name;
-        HANDLE file = CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileA(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         EXPECT_NE(file, INVALID_HANDLE_VALUE) << full;
         DWORD written = 0;
         if (file != INVALID_HANDLE_VALUE) {
@@ -190,7 +191,10 @@ private:
                 if (name == "." || name == "..") continue;
                 const std::string full = folder + "\\" + name;
                 SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Remove(full); else DeleteFileA(full.c_str());
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(full);
+                else
+                    DeleteFileA(full.c_str());
             } while (FindNextFileA(search, &entry));
             FindClose(search);
         }

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 namespace {
-using testsupport::TempFolder;
 using testsupport::EnumeratedFiles;
+using testsupport::TempFolder;
 using testsupport::TextOf;
 
 class FolderScanTest : public testsupport::MainWindowTest {
@@ -150,11 +150,14 @@ TEST(ForEachFileInFolder, FolderGetsOneTrailingBackslash) {
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, sizeof windows);
     const std::string root = std::string(windows).substr(0, 3);  // e.g. C:\ (no second backslash)
-    const Case cases[] = {{root, root}, {windows, std::string(windows) + "\\"}, {std::string(windows) + "\\", std::string(windows) + "\\"}};
+    const Case cases[] = {{root, root},
+                          {windows, std::string(windows) + "\\"},
+                          {std::string(windows) + "\\", std::string(windows) + "\\"}};
     for (const Case& c : cases) {
         std::string folder = c.folder;
         std::vector<std::string> seenFolders;
-        folder = ForEachFileInFolder(folder, [&](const std::string& f, const std::string&) { seenFolders.push_back(f); });
+        folder =
+            ForEachFileInFolder(folder, [&](const std::string& f, const std::string&) { seenFolders.push_back(f); });
         EXPECT_EQ(folder, c.want);
         for (const std::string& f : seenFolders) EXPECT_EQ(f, c.want);
     }
@@ -167,7 +170,8 @@ TEST(ForEachFileInFolder, AFolderEndingInADoubleByteCharacterGetsItsBackslash) {
     parent.File("淺\\a.jpg");
     std::string scanned = folder;
     std::vector<std::string> seen;
-    scanned = ForEachFileInFolder(scanned, [&](const std::string& f, const std::string& name) { seen.push_back(f + name); });
+    scanned =
+        ForEachFileInFolder(scanned, [&](const std::string& f, const std::string& name) { seen.push_back(f + name); });
     EXPECT_EQ(scanned, folder + "\\");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], folder + "\\a.jpg");

@@ -73,7 +73,8 @@ TEST_F(PreviewTest, OversizedRowsAreHandedToTheEmptiedCropList) {
         ASSERT_EQ(SourceRowCount(C(超级列表框1)), static_cast<int>(rows.size())) << "the list was emptied first";
         for (size_t i = 0; i < rows.size(); ++i) {
             const int row = rows[i];
-            EXPECT_EQ(SourceCell(C(超级列表框1), static_cast<int>(i), SourceImageRow::图片路径), Grid().CellText(row, 1));
+            EXPECT_EQ(SourceCell(C(超级列表框1), static_cast<int>(i), SourceImageRow::图片路径),
+                      Grid().CellText(row, 1));
             EXPECT_EQ(SourceCell(C(超级列表框1), static_cast<int>(i), SourceImageRow::名称), Grid().CellText(row, 2));
             EXPECT_EQ(SourceCell(C(超级列表框1), static_cast<int>(i), SourceImageRow::分辨率), Grid().CellText(row, 4));
             EXPECT_EQ(Grid().CellText(row, 6), "分辨率过高");
@@ -199,8 +200,10 @@ TEST_F(FailureListTest, TheFolderIsTakenWhereTheShellOrTheProgramSaysAndADoubleB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        if (c.redirect) SetDesktopFolderForTests([&c] { return c.answer; });
-        else SetDesktopFolderForTests(nullptr);
+        if (c.redirect)
+            SetDesktopFolderForTests([&c] { return c.answer; });
+        else
+            SetDesktopFolderForTests(nullptr);
         const std::string shellFolder = DesktopFolder();
         const std::string file =
             !c.file.empty() ? c.file : (shellFolder.empty() ? ProgramFolder() : shellFolder) + "\\错误名单.txt";

@@ -40,9 +40,8 @@ inline bool FileIsThere(const std::string& path) {
 // A 24-bit BMP whose four quadrants have the given colours: top-left, top-right, bottom-left,
 // bottom-right.
 inline std::string QuadrantBmp(int width, int height, const COLORREF (&colors)[4]) {
-    return testsupport::Bmp24(width, height, [&](int x, int y) {
-        return colors[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
-    });
+    return testsupport::Bmp24(
+        width, height, [&](int x, int y) { return colors[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)]; });
 }
 
 class PreviewTest : public testsupport::MainWindowTest {
@@ -103,8 +102,9 @@ protected:
         UINT failuresState = 0;
     };
     MenuSeen RightClickGrid(std::vector<WPARAM> keys) {
-        const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
-            C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(), 菜单_导出超分辨率图片, 菜单_导出失败名单, std::move(keys));
+        const testsupport::PopupSeen popup =
+            testsupport::PopupMenuDriver::RightClick(C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(),
+                                                     菜单_导出超分辨率图片, 菜单_导出失败名单, std::move(keys));
         Pump();  // the chosen item's command
         return {popup.shown, popup.states[0], popup.states[1]};
     }

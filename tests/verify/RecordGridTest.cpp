@@ -19,7 +19,8 @@ protected:
         return {x + Grid().ColumnWidth(column) / 2, y + Grid().RowHeight() / 2};
     }
     void Press(UINT message, POINT at) {
-        SendMessageA(C(高级表格1), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        SendMessageA(C(高级表格1), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON,
+                     MAKELPARAM(at.x, at.y));
         testsupport::Pump();
     }
     void AddRows(int count) {
@@ -36,9 +37,9 @@ TEST_F(RecordGridTest, StartsWithEightHeadedColumnsAndNoDataRow) {
         int width;
         CellAlign align;
     };
-    const Column columns[] = {{"编号", 40, CellAlign::Left},    {"文件路径", 300, CellAlign::Left},
-                              {"文件名", 90, CellAlign::Left},  {"状态", 60, CellAlign::Center},
-                              {"分辨率", 80, CellAlign::Center}, {"结果", 50, CellAlign::Center},
+    const Column columns[] = {{"编号", 40, CellAlign::Left},      {"文件路径", 300, CellAlign::Left},
+                              {"文件名", 90, CellAlign::Left},    {"状态", 60, CellAlign::Center},
+                              {"分辨率", 80, CellAlign::Center},  {"结果", 50, CellAlign::Center},
                               {"失败原因", 120, CellAlign::Left}, {"验证时间", 120, CellAlign::Left}};
     EXPECT_EQ(Grid().RowCount(), 1);
     EXPECT_EQ(Grid().Model()->ColumnCount(), 8);
@@ -72,8 +73,8 @@ TEST_F(RecordGridTest, CellTextsColoursAndAlignmentsByRowAndColumn) {
         {1, 4, "", RGB(0, 0, 0), CellAlign::Right},
         {3, 5, "", RGB(0, 0, 0), CellAlign::Right},
         {3, 0, "3", RGB(0, 0, 0), CellAlign::Left},
-        {9, 0, "", RGB(0, 0, 0), CellAlign::Left},   // past the last row
-        {1, 8, "", RGB(0, 0, 0), CellAlign::Left},   // past the last column
+        {9, 0, "", RGB(0, 0, 0), CellAlign::Left},  // past the last row
+        {1, 8, "", RGB(0, 0, 0), CellAlign::Left},  // past the last column
         {-1, 0, "", RGB(0, 0, 0), CellAlign::Left},
     };
     for (const Case& c : cases) {
@@ -203,8 +204,10 @@ TEST_F(RecordGridTest, AWriteInvalidatesOnlyItsRowAndNothingOutOfView) {
         const char* what;
         bool fromWorker;
         int row;
-    } cases[] = {{"window thread, row in view", false, 3}, {"window thread, row out of view", false, 250},
-                 {"worker, row in view", true, 2},         {"worker, row out of view", true, 260}};
+    } cases[] = {{"window thread, row in view", false, 3},
+                 {"window thread, row out of view", false, 250},
+                 {"worker, row in view", true, 2},
+                 {"worker, row out of view", true, 260}};
     for (const Case& c : cases) {
         if (c.fromWorker) {
             std::thread([&] { Grid().Model()->SetCellText(c.row, 3, "已完成"); }).join();

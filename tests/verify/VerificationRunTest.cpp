@@ -128,8 +128,11 @@ TEST_F(VerificationTest, TasksReadTheLimitsAsTheyStandAndTextCountsAsZero) {
         const char* height;
         const char* reason;
     };
-    const Case cases[] = {{"640", "480", "分辨率正常"}, {"639", "480", "分辨率过高"}, {"640", "479", "分辨率过高"},
-                          {"\xA3\xB6\xA3\xB4\xA3\xB0", "480", "分辨率正常"}, {"", "", "分辨率过高"}};
+    const Case cases[] = {{"640", "480", "分辨率正常"},
+                          {"639", "480", "分辨率过高"},
+                          {"640", "479", "分辨率过高"},
+                          {"\xA3\xB6\xA3\xB4\xA3\xB0", "480", "分辨率正常"},
+                          {"", "", "分辨率过高"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         Type(编辑框1, c.width);
@@ -149,8 +152,8 @@ TEST_F(VerificationTest, ThreadCountTextGivesTheCeiling) {
         int ceiling;
     };
     // The smallest int typed is a count like any other, never taken for "omitted".
-    const Case cases[] = {{"", 5}, {"0", 5}, {"3", 5}, {"12", 12}, {"\xA3\xB1\xA3\xB2", 12}, {"7", 7},
-                          {"-2147483648", 5}};
+    const Case cases[] = {{"", 5},  {"0", 5},          {"3", 5}, {"12", 12}, {"\xA3\xB1\xA3\xB2", 12},
+                          {"7", 7}, {"-2147483648", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SetWindowTextA(C(编辑框_线程数量), c.text);
@@ -269,8 +272,10 @@ TEST_F(VerificationTest, AFewHundredFilesOnTenThreadsEndDoneOnce) {
     }();
     constexpr int kFiles = 300;
     for (int i = 0; i < kFiles; ++i) {
-        if (i % 3 == 0) folder.File("t" + std::to_string(i) + ".txt", "text");
-        else folder.File("p" + std::to_string(i) + ".png", png);
+        if (i % 3 == 0)
+            folder.File("t" + std::to_string(i) + ".txt", "text");
+        else
+            folder.File("p" + std::to_string(i) + ".png", png);
     }
     Scan(folder);
     SetWindowTextA(C(编辑框_线程数量), "10");
@@ -328,9 +333,12 @@ TEST_F(VerificationTest, EveryRowGetsTheCellsOfOneProbePerDimensionWhateverTheTh
             const bool isPicture = PictureLoads(path);
             const int width = ProbeImageWidth(ReadWholeFile(path));
             const int height = ProbeImageHeight(ReadWholeFile(path));
-            Cells cells{std::to_string(width) + "*" + std::to_string(height), "失败", "非图片文件，或者图片不存在", kRed};
-            if (isPicture && (width > maxWidth || height > maxHeight)) cells.reason = "分辨率过高";
-            else if (isPicture) cells = {cells.resolution, "成功", "分辨率正常", kBlack};
+            Cells cells{std::to_string(width) + "*" + std::to_string(height), "失败", "非图片文件，或者图片不存在",
+                        kRed};
+            if (isPicture && (width > maxWidth || height > maxHeight))
+                cells.reason = "分辨率过高";
+            else if (isPicture)
+                cells = {cells.resolution, "成功", "分辨率正常", kBlack};
             pictures += isPicture;
             tooLarge += cells.reason == std::string("分辨率过高");
             measured += width > 0;
