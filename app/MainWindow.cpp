@@ -239,6 +239,12 @@ LRESULT MainWindow::RunHandler(const std::function<LRESULT()>& handler) {
 
 void MainWindow::OnCommand(int id, int code) {
     if (code != EN_CHANGE && code != BN_CLICKED) return;  // menu commands arrive with code 0, as BN_CLICKED is
+    // Esc anywhere in the window (the dialog keys make it IDCANCEL) stops the run under way; the
+    // run sees it at its next pass.
+    if (id == IDCANCEL) {
+        Runs().RequestStop();
+        return;
+    }
     RunHandler([this, id, code]() -> LRESULT {
         if (!verifyPage_->OnCommand(id, code)) cropPage_->OnCommand(id, code);
         return 0;

@@ -10,25 +10,33 @@ constexpr int kPollMs = 10;
 
 PoolRunEnd RunRowsOnPool(WorkerPool& pool, const PoolRunSteps& steps) {
     auto cancelled = [&steps] { return steps.cancelled && steps.cancelled(); };
+    auto stopRequested = [&steps] { return steps.stopRequested && steps.stopRequested(); };
+    auto progress = [&steps] {
+        if (steps.progress) steps.progress();
+    };
     pool.Stop();
     if (!pool.Start(std::nullopt, steps.maxThreads, std::nullopt, true)) return PoolRunEnd::NotStarted;
     if (cancelled()) return PoolRunEnd::Cancelled;
     if (steps.started) steps.started();
 
+    bool stopped = false;
     int pending = steps.countPending();
     while (pending > 0) {
         PumpMessages();
         if (cancelled()) return PoolRunEnd::Cancelled;
         // Nothing handed out can finish on a pool that is no longer running.
         if (pool.State() == WorkerPool::Stopped) return PoolRunEnd::StoppedElsewhere;
+        if ((stopped = stopRequested())) break;
         pending = steps.countPending();
-        if (pool.IdleThreads() > 0 && pending > 0) steps.handOut(pending);
+        if (pool.IdleThreads() > 0 && pending > 0 && !(stopped = stopRequested())) steps.handOut(pending);
+        if (stopped) break;
+        progress();
         if (steps.passPauseMs >= 0) {
             SleepPumping(steps.passPauseMs);
             if (cancelled()) return PoolRunEnd::Cancelled;
         }
     }
-    if (steps.allHandedOut) steps.allHandedOut();
+    if (!stopped && steps.allHandedOut) steps.allHandedOut();
 
     for (;;) {
         if (pool.IsIdle()) {
@@ -37,9 +45,10 @@ PoolRunEnd RunRowsOnPool(WorkerPool& pool, const PoolRunSteps& steps) {
                 SleepPumping(kPollMs);
                 if (cancelled()) return PoolRunEnd::Cancelled;
             }
-            return PoolRunEnd::Completed;
+            return stopped ? PoolRunEnd::Stopped : PoolRunEnd::Completed;
         }
         if (pool.State() == WorkerPool::Stopped) return PoolRunEnd::StoppedElsewhere;
+        progress();
         SleepPumping(kPollMs);
         if (cancelled()) return PoolRunEnd::Cancelled;
     }

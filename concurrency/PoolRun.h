@@ -14,7 +14,9 @@
 //      has stopped. The caller reports.
 // The run leaves early, without stopping the pool, when `cancelled` says so after a dispatch (the
 // window is closing: the program's end stops the pool), or when the pool was stopped by other
-// means (no report is due then).
+// means (no report is due then). When `stopRequested` says so after a dispatch, no further row is
+// handed out: the run goes on to step 3, so the rows already out are done and reported, and the
+// rows still pending stay pending for the next run.
 struct PoolRunSteps {
     int maxThreads = 0;
     // The pool has started: the page shows the run under way.
@@ -27,11 +29,15 @@ struct PoolRunSteps {
     // Every row is out; tasks may still be running.
     std::function<void()> allHandedOut;
     std::function<bool()> cancelled;
+    std::function<bool()> stopRequested;
+    // After every pass and every poll, for a page that shows how far the run has come.
+    std::function<void()> progress;
 };
 
 enum class PoolRunEnd {
     NotStarted,        // the pool would not start; nothing was handed out
     Completed,         // every task ended and the pool stopped: report
+    Stopped,           // stopped on request: the tasks handed out ended and the pool stopped
     StoppedElsewhere,  // the pool stopped while rows were out or pending: no report
     Cancelled,         // the window is closing
 };

@@ -8,6 +8,9 @@
 // messages they sent to the window thread: a deadlock. So each run takes the claim before it
 // touches the pool, and a press that finds the claim taken is ignored.
 //
+// The user may ask the run under way to stop (Esc, or its button while it reads "停止"): the run
+// then hands out no further row and ends once the rows already out are done.
+//
 // Window thread only.
 
 enum class RunKind { None, Verification, BatchResize };
@@ -23,7 +26,9 @@ public:
         Claim(const Claim&) = delete;
         Claim& operator=(const Claim&) = delete;
         ~Claim() {
-            if (owner_ != nullptr) owner_->current_ = RunKind::None;
+            if (owner_ == nullptr) return;
+            owner_->current_ = RunKind::None;
+            owner_->stopRequested_ = false;
         }
         bool Held() const { return owner_ != nullptr; }
 
@@ -42,6 +47,15 @@ public:
     RunKind Current() const { return current_; }
     bool Busy() const { return current_ != RunKind::None; }
 
+    // Asks the run under way to stop; false when there is none.
+    bool RequestStop() {
+        if (current_ == RunKind::None) return false;
+        stopRequested_ = true;
+        return true;
+    }
+    bool StopRequested() const { return stopRequested_; }
+
 private:
     RunKind current_ = RunKind::None;
+    bool stopRequested_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "crop/resize/ResizeSettingsBoard.h"
 #include "crop/view/CropView.h"
+#include "ui/FileDropTarget.h"
 #include "ui/PageHost.h"
 
 #include <commctrl.h>
@@ -46,6 +47,7 @@ CropPage::CropPage(PageHost& host)
         column.iSubItem = i;
         SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
+    RegisterDropNotifier(list_);
 }
 
 CropPage::~CropPage() = default;
@@ -113,6 +115,8 @@ std::optional<LRESULT> CropPage::OnNotify(const NMHDR& header) {
         if (header.code == NM_RCLICK) ShowListMenu();
         // The list view sends its click after it has moved the selection.
         if (header.code == NM_CLICK) OpenSelectedInCropView();
+        if (header.code == kFilesDroppedNotification)
+            AddDroppedPaths(*reinterpret_cast<const FilesDroppedNotification&>(header).paths);
         return 0;
     }
     if (header.hwndFrom == viewWindow_) return OnCropViewNotice(header);
@@ -121,4 +125,5 @@ std::optional<LRESULT> CropPage::OnNotify(const NMHDR& header) {
 
 void CropPage::OnWindowDestroyed() {
     if (view_ != nullptr) view_->RemoveSprite(viewState_.spriteId);
+    RevokeDragDrop(list_);
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CropView;
 class PageHost;
@@ -62,6 +63,10 @@ public:
     void AddScannedFile(const std::string& folder, const std::string& name);
     // Click on "单个处理": appends one chosen picture to the list.
     void AddSingleFile();
+    // Files and folders dropped onto the list, appended as "单个处理" appends a file; a folder gives
+    // the files directly inside it, in the folder scan's order. The source box shows the last
+    // path. Appending dispatches messages; a close meanwhile ends it.
+    void AddDroppedPaths(const std::vector<std::string>& paths);
     // Right click on the list: the menu "裁剪" at the cursor, "删除选中" grey without a selection.
     void ShowListMenu();
     void DeleteSelectedRow();
@@ -106,8 +111,9 @@ public:
     // Click on "▲": the folder browser titled "选择目标目录"; a chosen folder becomes the output
     // folder, a cancelled one changes nothing.
     void ChooseResizeFolder();
-    // Click on "修改分辨率": resizes every row whose 状态 is empty into the output folder. Ignored
-    // while any long run is under way, this one included.
+    // Click on "修改分辨率": resizes every row whose 状态 is empty into the output folder. During
+    // the run the button reads "停止" and a press (or Esc) stops it: no further row is handed
+    // out, the rows out are finished, the rest stay pending. Ignored during a verification.
     void StartBatchResize();
 
     HMENU CropMenu() const { return cropMenu_.Handle(); }

@@ -62,6 +62,25 @@ void CropPage::AddSingleFile() {
     SetWindowTextA(sourceFolderEdit_, path.c_str());
 }
 
+void CropPage::AddDroppedPaths(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // Listed first: appending dispatches messages, which must not happen mid-enumeration.
+            std::vector<std::string> files;
+            ForEachFileInFolder(
+                path, [&files](const std::string& in, const std::string& name) { files.push_back(in + name); });
+            for (const std::string& file : files) {
+                if (AppendSourceRow(file, LastPathPart(file), ResolutionOfFile(file)) < 0) return;
+            }
+        } else if (AppendSourceRow(path, LastPathPart(path), ResolutionOfFile(path)) < 0) {
+            return;  // the window is closing
+        }
+        SetWindowTextA(sourceFolderEdit_, path.c_str());
+    }
+}
+
 void CropPage::ShowListMenu() {
     cropMenu_.Enable(菜单_删除选中, SelectedSourceRow(list_) >= 0);
     cropMenu_.Enable(菜单_删除全部, true);

@@ -37,9 +37,13 @@ void CropPage::ChooseResizeFolder() {
 }
 
 void CropPage::StartBatchResize() {
-    // A second run would stop the pool under this one's tasks.
+    // A second run would stop the pool under this one's tasks. While its own run is under way the
+    // button reads "停止".
     const RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::BatchResize);
-    if (!claim.Held()) return;
+    if (!claim.Held()) {
+        if (host_.Runs().Current() == RunKind::BatchResize) host_.Runs().RequestStop();
+        return;
+    }
     ClearLog(log_);
     if (WindowText(resizeFolderEdit_).empty()) {
         ShowInfoMessage("请选择需要保存的路径");

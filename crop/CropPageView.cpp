@@ -7,7 +7,7 @@
 #include "common/ProgramResource.h"
 #include "concurrency/ProcessObjects.h"
 #include "crop/view/CropView.h"
-#include "crop/view/FileDropTarget.h"
+#include "ui/FileDropTarget.h"
 #include "ui/Controls.h"
 #include "ui/MessageBoxSeam.h"
 

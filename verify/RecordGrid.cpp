@@ -62,7 +62,7 @@ void GridModel::SetColumnCount(int columns) {
         colors_.swap(colors);
         aligns_.swap(aligns);
         columns_ = columns;
-        RecountEmpty();
+        Recount();
         MarkAll();
     }
     Changed();
@@ -83,7 +83,7 @@ void GridModel::SetRowCount(int rows) {
             colors_.shrink_to_fit();
             aligns_.shrink_to_fit();
         }
-        if (rows_ != oldRows) RecountEmpty();
+        if (rows_ != oldRows) Recount();
         MarkAll();
     }
     Changed();
@@ -98,7 +98,11 @@ int GridModel::AppendRow() {
         texts_.resize(cells);
         colors_.resize(cells, defaultColor_);
         aligns_.resize(cells, CellAlign::Left);
+        // The new row's cells are empty.
         if (row >= 1 && countedColumn_ >= 0 && countedColumn_ < columns_) ++emptyCount_;
+        if (row >= 1 && talliedColumn_ >= 0 && talliedColumn_ < columns_) {
+            for (size_t i = 0; i < talliedTexts_.size(); ++i) tallies_[i] += talliedTexts_[i].empty();
+        }
         MarkRows(row, row);
     }
     Changed();
@@ -110,8 +114,7 @@ bool GridModel::SetCellText(int row, int column, const std::string& text) {
         ExclusiveHold hold(lock_);
         if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return false;
         std::string& cell = texts_[static_cast<size_t>(row) * columns_ + column];
-        if (column == countedColumn_ && row >= 1)
-            emptyCount_ += static_cast<int>(text.empty()) - static_cast<int>(cell.empty());
+        if (row >= 1) Count(column, cell, text);
         cell = text;
         MarkRows(row, row);
     }
@@ -198,7 +201,7 @@ void GridModel::SetNotifyWindow(HWND window) { notify_ = window; }
 void GridModel::CountEmptyCellsOf(int column) {
     ExclusiveHold hold(lock_);
     countedColumn_ = column;
-    RecountEmpty();
+    Recount();
 }
 
 int GridModel::EmptyCellCount() const {
@@ -206,10 +209,35 @@ int GridModel::EmptyCellCount() const {
     return emptyCount_;
 }
 
-void GridModel::RecountEmpty() {
+void GridModel::TallyTextsOf(int column, std::vector<std::string> texts) {
+    ExclusiveHold hold(lock_);
+    talliedColumn_ = column;
+    talliedTexts_ = std::move(texts);
+    Recount();
+}
+
+int GridModel::TalliedCount(size_t index) const {
+    SharedHold hold(lock_);
+    return index < tallies_.size() ? tallies_[index] : 0;
+}
+
+void GridModel::Recount() {
     emptyCount_ = 0;
-    if (countedColumn_ < 0 || countedColumn_ >= columns_) return;
-    for (int r = 1; r < rows_; ++r) emptyCount_ += texts_[static_cast<size_t>(r) * columns_ + countedColumn_].empty();
+    tallies_.assign(talliedTexts_.size(), 0);
+    for (int r = 1; r < rows_; ++r) {
+        const std::string* row = &texts_[static_cast<size_t>(r) * columns_];
+        if (countedColumn_ >= 0 && countedColumn_ < columns_) emptyCount_ += row[countedColumn_].empty();
+        if (talliedColumn_ < 0 || talliedColumn_ >= columns_) continue;
+        for (size_t i = 0; i < talliedTexts_.size(); ++i) tallies_[i] += row[talliedColumn_] == talliedTexts_[i];
+    }
+}
+
+void GridModel::Count(int column, const std::string& from, const std::string& to) {
+    if (column == countedColumn_) emptyCount_ += static_cast<int>(to.empty()) - static_cast<int>(from.empty());
+    if (column != talliedColumn_) return;
+    for (size_t i = 0; i < talliedTexts_.size(); ++i) {
+        tallies_[i] += static_cast<int>(to == talliedTexts_[i]) - static_cast<int>(from == talliedTexts_[i]);
+    }
 }
 
 void GridModel::MarkRows(int first, int last) {

@@ -57,6 +57,11 @@ public:
     // count costs nothing however many rows there are; -1 counts nothing.
     void CountEmptyCellsOf(int column);
     int EmptyCellCount() const;
+    // Keeps count, in the same way, of the data rows whose cell in this column holds exactly one
+    // of these texts, each on its own; replaces any earlier tally. TalliedCount(i) is the count of
+    // texts[i].
+    void TallyTextsOf(int column, std::vector<std::string> texts);
+    int TalliedCount(size_t index) const;
 
     // The window to tell when another thread changed a cell (0 for none).
     void SetNotifyWindow(HWND window);
@@ -80,7 +85,13 @@ private:
     std::vector<CellAlign> aligns_;
     int countedColumn_ = -1;
     int emptyCount_ = 0;
-    void RecountEmpty();
+    int talliedColumn_ = -1;
+    std::vector<std::string> talliedTexts_;
+    std::vector<int> tallies_;
+    // Both counts from the cells; the lock must be held.
+    void Recount();
+    // A cell of a data row goes from one text to another; the lock must be held.
+    void Count(int column, const std::string& from, const std::string& to);
     int markedFirst_ = INT_MAX;  // rows changed since the window last looked, guarded by lock_
     int markedLast_ = -1;
     volatile HWND notify_ = nullptr;

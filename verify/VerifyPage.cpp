@@ -1,5 +1,6 @@
 #include "verify/VerifyPage.h"
 
+#include "ui/FileDropTarget.h"
 #include "ui/PageHost.h"
 #include "verify/RecordGrid.h"
 
@@ -15,6 +16,7 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
       limitCheck_(host.Control(选择框_现在分辨率)),
       maxWidthEdit_(host.Control(编辑框1)),
       maxHeightEdit_(host.Control(编辑框2)),
+      verifyButton_(host.Control(按钮_验证图片)),
       numberEdit_(host.Control(编辑框_序号)),
       previewPanel_(host.Control(画板1)),
       nameLabel_(host.Control(标签_标识)),
@@ -22,7 +24,10 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
       parameterMenu_({{菜单_导出超分辨率图片, "导出超分辨率图片"}, {菜单_导出失败名单, "导出失败名单"}}),
       run_(std::make_shared<VerifyRunShared>()) {
     run_->model = grid_->Model();
+    RegisterDropNotifier(grid_->Handle());
 }
+
+void VerifyPage::OnWindowDestroyed() { RevokeDragDrop(grid_->Handle()); }
 
 bool VerifyPage::OnCommand(int id, int code) {
     const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
@@ -62,6 +67,9 @@ std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
         break;
     case kGridRightButtonPressed:
         ShowGridMenu();
+        break;
+    case kFilesDroppedNotification:
+        ScanDroppedPaths(*reinterpret_cast<const FilesDroppedNotification&>(header).paths);
         break;
     }
     return 0;

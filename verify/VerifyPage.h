@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GridModel;
 class PageHost;
@@ -44,13 +45,19 @@ public:
     // Click on "选择": browses for a folder and lists its files. Ignored during a verification,
     // whose tasks write to rows by their number.
     void ChooseScanFolder();
+    // A drop onto the record grid: the dropped folder, or the folder of the dropped file, is
+    // scanned as "选择" scans a chosen one. Only the first path counts. Ignored during a
+    // verification.
+    void ScanDroppedPaths(const std::vector<std::string>& paths);
     // Appends one row for a file and shows its number in "总记录数" (unless showCount is false, for
     // a caller that shows the last number itself); gives the row's number.
     int AddRecordRow(const std::string& folder, const std::string& name, bool showCount = true);
     // The folder of the last browse; after a scan it ends in "\".
     const std::string& ScanFolder() const { return scanFolder_; }
 
-    // Run. Click on "验证图片". Ignored while any long run is under way.
+    // Run. Click on "验证图片": checks every pending row. During the run the button reads "停止"
+    // and a press (or Esc) stops it: no further row is handed out, the rows out are finished, and
+    // the rest stay pending for the next press. Ignored during the batch resize.
     void StartVerification();
     // Whether a verification is under way (its loop is on the window thread's stack).
     bool VerificationRunning() const;
@@ -86,13 +93,19 @@ public:
     RecordGrid& Grid() const { return *grid_; }
     HMENU ParameterMenu() const { return parameterMenu_.Handle(); }
 
+    // The page is going: the grid takes no more drops.
+    void OnWindowDestroyed() override;
+
 private:
+    // Shows scanFolder_ in the path box and lists its files afresh.
+    void ScanChosenFolder();
+
     PageHost& host_;
     const SourceListHandOver cropList_;
     // The page's controls, looked up once.
     RecordGrid* const grid_;
     const HWND pathEdit_, countEdit_, statusLabel_, resultLabel_;
-    const HWND threadsEdit_, limitCheck_, maxWidthEdit_, maxHeightEdit_;
+    const HWND threadsEdit_, limitCheck_, maxWidthEdit_, maxHeightEdit_, verifyButton_;
     const HWND numberEdit_, previewPanel_, nameLabel_, resolutionLabel_;
     PopupMenu parameterMenu_;
     std::string scanFolder_;
@@ -104,6 +117,10 @@ private:
 int CountPendingRecords(const GridModel& model);
 // "成功：N 失败：M" over every data row; an empty 结果 counts as a failure.
 std::string TallyResults(const GridModel& model);
+// "成功：N 失败：M" over the rows done: the run's counts while it goes and after a stop.
+std::string CountDoneResults(const GridModel& model);
+// The grid keeps count of the rows whose 结果 is "成功" and "失败", in this order.
+enum : size_t { kTallySucceeded, kTallyFailed };
 // The placeholder's PNG bytes carried in the program; empty when the module has none.
 std::string PlaceholderPictureBytes();
 // The program's folder followed by "\tmp.jpg".

@@ -9,6 +9,7 @@
 #include "ui/ControlText.h"
 #include "ui/Controls.h"
 #include "ui/PageHost.h"
+#include "ui/TaskbarProgress.h"
 #include "verify/ImageRecord.h"
 #include "verify/RecordGrid.h"
 
@@ -45,9 +46,22 @@ void HandOutRow(const std::shared_ptr<VerifyRunShared>& run, int k) {
         model.SetCellText(k, ImageRecord::状态, "");
     }
 }
+
+// The live counts are refreshed this often.
+constexpr DWORD kProgressIntervalMs = 250;
+
+// Rows whose 结果 says how they went, as the grid keeps count of them (ResetRecordGrid).
+int DoneRecords(const GridModel& model) {
+    return model.TalliedCount(kTallySucceeded) + model.TalliedCount(kTallyFailed);
+}
 }  // namespace
 
 int CountPendingRecords(const GridModel& model) { return model.EmptyCellCount(); }
+
+std::string CountDoneResults(const GridModel& model) {
+    return "成功：" + std::to_string(model.TalliedCount(kTallySucceeded)) + " 失败：" +
+           std::to_string(model.TalliedCount(kTallyFailed));
+}
 
 std::string TallyResults(const GridModel& model) {
     int successes = 0, failures = 0;
@@ -71,26 +85,69 @@ void VerifyPage::RefreshVerificationLimits() {
 
 void VerifyPage::StartVerification() {
     const RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::Verification);
-    if (!claim.Held()) return;  // a run's loop is already on this stack: not built for re-entry
+    if (!claim.Held()) {
+        // While its run is under way the button reads "停止". Presses during the batch resize are
+        // ignored: the run is not built for re-entry.
+        if (VerificationRunning()) host_.Runs().RequestStop();
+        return;
+    }
     RefreshVerificationLimits();
     const std::shared_ptr<VerifyRunShared> run = run_;
-    const HWND statusLabel = statusLabel_;
+    const GridModel& model = *run->model;
+    RunOwner& runs = host_.Runs();
+    const HWND statusLabel = statusLabel_, resultLabel = resultLabel_, button = verifyButton_;
+    const HWND window = host_.Window();
+    const int doneBefore = DoneRecords(model);
+    int total = 0;
+    bool handingOut = true;
+    DWORD shownAt = 0;
 
     PoolRunSteps steps;
     steps.maxThreads = ReadNumberFromControl(threadsEdit_);
-    steps.started = [statusLabel] { SetColoredText(statusLabel, "正在执行检测.....", kTextRed); };
+    steps.started = [&] {
+        total = CountPendingRecords(model);
+        SetColoredText(statusLabel, "正在执行检测.....", kTextRed);
+        SetWindowTextA(button, "停止");
+    };
     steps.countPending = [run] { return CountPendingRecords(*run->model); };
     // The pending rows are rows 1 to k: row k is the lowest one, so rows go out from the bottom up.
     steps.handOut = [run](int k) { HandOutRow(run, k); };
     steps.passPauseMs = 1;
-    steps.allHandedOut = [statusLabel] { SetColoredText(statusLabel, "任务完成", kTextGreen); };
+    steps.allHandedOut = [&] {
+        handingOut = false;
+        SetColoredText(statusLabel, "任务完成", kTextGreen);
+    };
     steps.cancelled = [this] { return host_.Closing(); };
+    steps.stopRequested = [&runs] { return runs.StopRequested(); };
+    steps.progress = [&] {
+        if (GetTickCount() - shownAt < kProgressIntervalMs) return;
+        shownAt = GetTickCount();
+        if (handingOut && runs.StopRequested()) SetColoredText(statusLabel, "正在停止.....", kTextRed);
+        const std::string counts = "验证结果：" + CountDoneResults(model);
+        if (WindowText(resultLabel) != counts) SetWindowTextA(resultLabel, counts.c_str());
+        ShowTaskbarProgress(window, DoneRecords(model) - doneBefore, total);
+    };
     PoolRunEnd end;
     {
         const FineTimerResolution fineTimer;
         end = RunRowsOnPool(ThePool(), steps);
     }
-    if (end != PoolRunEnd::Completed) return;
-    SetWindowTextA(resultLabel_, ("验证结果：" + TallyResults(*run->model)).c_str());
-    TheProcessHelper().TrimWorkingSet();
+    if (end == PoolRunEnd::NotStarted || end == PoolRunEnd::Cancelled) return;
+    SetWindowTextA(button, "验证图片");
+    switch (end) {
+    case PoolRunEnd::Completed:
+        SetWindowTextA(resultLabel, ("验证结果：" + TallyResults(model)).c_str());
+        ClearTaskbarProgress(window);
+        TheProcessHelper().TrimWorkingSet();
+        break;
+    case PoolRunEnd::Stopped:
+        // The rows not handed out stay pending: the next press goes on with them.
+        SetColoredText(statusLabel, "任务已停止", kTextRed);
+        SetWindowTextA(resultLabel, ("验证结果：" + CountDoneResults(model)).c_str());
+        ShowTaskbarPaused(window, DoneRecords(model) - doneBefore, total);
+        break;
+    default:
+        ClearTaskbarProgress(window);
+        break;
+    }
 }

@@ -1,7 +1,8 @@
-// "选择": the files of a folder as rows of the record grid.
+// "选择", or a folder dropped onto the grid: the files of a folder as rows of the record grid.
 #include "verify/VerifyPage.h"
 
 #include "common/FolderFiles.h"
+#include "common/PathText.h"
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
 #include "verify/ImageRecord.h"
@@ -34,6 +35,7 @@ void VerifyPage::ResetRecordGrid() {
     }
     grid.SetAlignment(0, ImageRecord::状态, 0, ImageRecord::结果, CellAlign::Center);
     grid.Model()->CountEmptyCellsOf(ImageRecord::状态);  // a row is pending while its 状态 is empty
+    grid.Model()->TallyTextsOf(ImageRecord::结果, {"成功", "失败"});
 }
 
 void VerifyPage::ChooseScanFolder() {
@@ -44,6 +46,27 @@ void VerifyPage::ChooseScanFolder() {
         ShowInfoMessage("请选择文件夹路径");
         return;
     }
+    ScanChosenFolder();
+}
+
+void VerifyPage::ScanDroppedPaths(const std::vector<std::string>& paths) {
+    if (VerificationRunning() || paths.empty()) return;
+    const std::string& path = paths.front();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        scanFolder_ = path;
+    } else {
+        // The file's folder, written as the folder browser gives it: a trailing backslash only
+        // for a drive's root.
+        scanFolder_ = path.substr(0, AfterLastBackslash(path));
+        if (scanFolder_.size() > 3 && EndsWithBackslash(scanFolder_)) scanFolder_.pop_back();
+        if (scanFolder_.empty()) return;
+    }
+    ScanChosenFolder();
+}
+
+void VerifyPage::ScanChosenFolder() {
     SetWindowTextA(pathEdit_, scanFolder_.c_str());
     ResetRecordGrid();
     // Nothing repaints during the scan, so showing the count once at the end shows the same as

@@ -9,6 +9,7 @@
 #include "crop/resize/ResizeTask.h"
 #include "ui/ControlText.h"
 #include "ui/PageHost.h"
+#include "ui/TaskbarProgress.h"
 
 namespace {
 // The first pending row goes to the pool. Its "正在执行" is written right after the pool took it
@@ -37,7 +38,8 @@ void HandOutFirstPendingRow(const std::shared_ptr<const ResizeRunLink>& run) {
 void WaitForAFreeWorker(PageHost& host) {
     constexpr int kSliceMs = 20;
     WorkerPool& pool = ThePool();
-    while (pool.IdleThreads() <= 0 && pool.State() == WorkerPool::Running && !host.Closing()) {
+    while (pool.IdleThreads() <= 0 && pool.State() == WorkerPool::Running && !host.Closing() &&
+           !host.Runs().StopRequested()) {
         pool.WaitTaskDone(kSliceMs, true);
     }
 }
@@ -54,9 +56,15 @@ void RunBatchResize(PageHost& host, const BatchResizeControls& controls,
     const std::shared_ptr<const ResizeRunLink> link = run;
     const HWND button = controls.button, log = controls.log;
 
+    const HWND window = host.Window();
+    int total = 0;
+
     PoolRunSteps steps;
     steps.maxThreads = ReadNumberFromControl(controls.threadsEdit);
-    steps.started = [button] { EnableWindow(button, FALSE); };
+    steps.started = [&] {
+        total = CountPendingRows(controls.list);
+        SetWindowTextA(button, "停止");
+    };
     steps.countPending = [&host, list = controls.list] {
         WaitForAFreeWorker(host);
         return CountPendingRows(list);
@@ -66,15 +74,28 @@ void RunBatchResize(PageHost& host, const BatchResizeControls& controls,
     };
     steps.allHandedOut = [log] { AppendLogLine(log, FormatNow() + " 执行分辨率修改完成"); };
     steps.cancelled = [&host] { return host.Closing(); };
+    steps.stopRequested = [&host] { return host.Runs().StopRequested(); };
+    steps.progress = [&] { ShowTaskbarProgress(window, reports.Applied(), total); };
     const PoolRunEnd end = RunRowsOnPool(ThePool(), steps);
     if (end == PoolRunEnd::Cancelled || end == PoolRunEnd::NotStarted) return;
     // Every task has ended, so every report is posted: show them before the end of the run.
     reports.ApplyPosted();
-    if (end == PoolRunEnd::Completed) {
+    switch (end) {
+    case PoolRunEnd::Completed:
         AppendLogLine(log, FormatNow() + " 任务已完成");
+        ClearTaskbarProgress(window);
         TheProcessHelper().TrimWorkingSet();
+        break;
+    case PoolRunEnd::Stopped:
+        // The rows not handed out stay pending: the next press goes on with them.
+        AppendLogLine(log, FormatNow() + " 任务已停止");
+        ShowTaskbarPaused(window, reports.Applied(), total);
+        break;
+    default:
+        // A pool stopped from elsewhere ends the run without its report, but the button must not
+        // stay dead.
+        ClearTaskbarProgress(window);
+        break;
     }
-    // A pool stopped from elsewhere ends the run without its report, but the button must not
-    // stay dead.
-    EnableWindow(button, TRUE);
+    SetWindowTextA(button, "修改分辨率");
 }

@@ -15,12 +15,14 @@ class ResizeSettingsBoard;
 struct BatchResizeControls {
     HWND list = nullptr;         // 超级列表框1
     HWND log = nullptr;          // 列表框_日志
-    HWND button = nullptr;       // 按钮_批量修改分辨率, disabled during the run
+    HWND button = nullptr;       // 按钮_批量修改分辨率, reading "停止" during the run
     HWND threadsEdit = nullptr;  // 编辑框_修改分辨率线程
 };
 
 // Runs the pending rows with the settings the board holds as each task starts. Returns once every
 // task has ended, or at once when the window is closing; a pool stopped from elsewhere ends the
-// run without its last line but with the button enabled again.
+// run without its last line but with the button back. A stop asked for through the host's run
+// owner hands out no further row: the rows out are finished, the rest stay pending, and the log
+// ends with " 任务已停止".
 void RunBatchResize(PageHost& host, const BatchResizeControls& controls,
                     const std::shared_ptr<const ResizeSettingsBoard>& settings);

@@ -3,25 +3,19 @@
 #include "crop/LogPanel.h"
 #include "crop/SourceList.h"
 
+// Applies a report and counts it for the window that received it.
+LRESULT CALLBACK ReportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 namespace {
 
 constexpr UINT kReportMessage = WM_APP + 41;
 constexpr const char kClassName[] = "QuillmereResizeReports";
 constexpr const char kRunning[] = "正在执行";
 
-LRESULT CALLBACK ReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kReportMessage) {
-        const std::unique_ptr<ResizeReport> report(reinterpret_cast<ResizeReport*>(lParam));
-        if (report) ApplyResizeReport(*report);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 bool RegisterReportClass() {
     static const bool registered = [] {
         WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = &ReportProc;
+        windowClass.lpfnWndProc = &ReportWindowProc;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = kClassName;
         return RegisterClassA(&windowClass) != 0;
@@ -45,6 +39,17 @@ void MarkOwnRow(HWND list, int row, const std::string& path, const std::string& 
 
 }  // namespace
 
+LRESULT CALLBACK ReportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kReportMessage) {
+        const std::unique_ptr<ResizeReport> report(reinterpret_cast<ResizeReport*>(lParam));
+        if (report) ApplyResizeReport(*report);
+        auto* self = reinterpret_cast<ResizeReportWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (report && self != nullptr) ++self->applied_;
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 bool PostResizeReport(HWND reportWindow, std::unique_ptr<ResizeReport> report) {
     if (!PostMessageA(reportWindow, kReportMessage, 0, reinterpret_cast<LPARAM>(report.get()))) return false;
     report.release();  // the window's procedure owns it now
@@ -61,6 +66,7 @@ ResizeReportWindow::ResizeReportWindow() {
     if (!RegisterReportClass()) return;
     window_ =
         CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (window_ != nullptr) SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 ResizeReportWindow::~ResizeReportWindow() {

@@ -42,7 +42,11 @@ public:
     HWND Handle() const { return window_; }
     // Applies every report already posted, dispatching nothing else.
     void ApplyPosted();
+    // Reports applied so far: the run's pictures done.
+    int Applied() const { return applied_; }
 
 private:
+    friend LRESULT CALLBACK ReportWindowProc(HWND, UINT, WPARAM, LPARAM);
     HWND window_ = nullptr;
+    int applied_ = 0;
 };

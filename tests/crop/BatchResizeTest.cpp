@@ -7,6 +7,7 @@
 #include "concurrency/ProcessObjects.h"
 #include "imaging/decode/PictureDecoder.h"
 #include "ui/MessageBoxSeam.h"
+#include "ui/TaskbarProgress.h"
 
 #include "../support/ChildProcess.h"
 #include "CropPageFixture.h"
@@ -28,6 +29,7 @@ namespace {
 
 using croptest::Pump;
 using croptest::TempFolder;
+using croptest::TextOf;
 
 constexpr size_t kStampLength = 16;  // "2024-03-07 09:05"
 
@@ -697,13 +699,99 @@ TEST_F(BatchResizeTest, APressWhileAnotherRunIsUnderWayIsIgnored) {
         EXPECT_EQ(Marks(), (std::vector<std::string>{""}));
         EXPECT_EQ(SendMessageA(C(列表框_日志), LB_GETCOUNT, 0, 0), 1) << "not even the log is cleared";
     }
-    // A press dispatched inside this run's own waits is ignored as well.
-    PostMessageA(C(按钮_批量修改分辨率), BM_CLICK, 0, 0);
     Resize();
     Pump();
     EXPECT_EQ(Marks(), (std::vector<std::string>{"修改成功"}));
     EXPECT_EQ(CountOf(Log(), " 任务已完成"), 1);
     EXPECT_FALSE(TheRunOwner().Busy());
+}
+
+// What the run showed while it went, seen from a timer its own waits dispatch.
+struct ResizeWatch {
+    HWND list = nullptr, button = nullptr, focus = nullptr;
+    int stopAfterDone = 0;  // pictures done before the stop is asked for; 0 asks for none
+    bool stopWithEsc = false;
+    bool stopAsked = false;
+    std::vector<std::string> captions;
+};
+ResizeWatch g_resizeWatch;
+
+void CALLBACK WatchResize(HWND, UINT, UINT_PTR, DWORD) {
+    ResizeWatch& w = g_resizeWatch;
+    w.captions.push_back(TextOf(w.button));
+    if (w.stopAsked || w.stopAfterDone <= 0) return;
+    int done = 0;
+    for (int row = FindRowByCell(w.list, "修改成功", SourceImageRow::状态); row >= 0;
+         row = FindRowByCell(w.list, "修改成功", SourceImageRow::状态, row + 1))
+        ++done;
+    if (done < w.stopAfterDone) return;
+    w.stopAsked = true;
+    if (w.stopWithEsc) {
+        PostMessageA(w.focus, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else {
+        PostMessageA(w.button, BM_CLICK, 0, 0);
+    }
+}
+
+// Esc, or the button while it reads "停止": no further picture goes out, those out are finished
+// and written, the rest stay pending and the next press resizes exactly those.
+TEST_F(BatchResizeTest, EscAndTheStopButtonEndTheRunAndTheNextPressGoesOn) {
+    constexpr int kRows = 40;
+    std::vector<TaskbarCall> taskbar;
+    SetTaskbarSeamForTests([&taskbar](const TaskbarCall& call) { taskbar.push_back(call); });
+    TempFolder photos("stop-photos");
+    const std::string photo = resizetest::PhotoJpeg(1600, 1200, 3);
+    for (int i = 0; i < kRows; ++i) Append(Write(photos, "p" + std::to_string(i) + ".jpg", photo));
+    Settings("304", "365");
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "停止");
+        TempFolder out(esc ? "stop-out-esc" : "stop-out-button");
+        ChooseOutput(out.Path());
+        Click(按钮_清除标识);
+        taskbar.clear();
+        g_resizeWatch = ResizeWatch();
+        g_resizeWatch.list = List();
+        g_resizeWatch.button = C(按钮_批量修改分辨率);
+        g_resizeWatch.focus = List();
+        g_resizeWatch.stopAfterDone = 3;
+        g_resizeWatch.stopWithEsc = esc;
+        SetFocus(List());
+        SetTimer(window->Handle(), 78, 10, &WatchResize);
+        Resize();
+        KillTimer(window->Handle(), 78);
+        ASSERT_TRUE(g_resizeWatch.stopAsked) << "the run ended before the stop";
+        const std::vector<std::string>& captions = g_resizeWatch.captions;
+        EXPECT_NE(std::find(captions.begin(), captions.end(), "停止"), captions.end());
+        EXPECT_EQ(TextOf(C(按钮_批量修改分辨率)), "修改分辨率");
+        EXPECT_TRUE(Enabled(按钮_批量修改分辨率));
+        const std::vector<std::string> marks = Marks();
+        const int done = static_cast<int>(std::count(marks.begin(), marks.end(), "修改成功"));
+        const int pending = static_cast<int>(std::count(marks.begin(), marks.end(), ""));
+        EXPECT_GE(done, 3);
+        EXPECT_GT(pending, 0) << "pictures were handed out after the stop";
+        EXPECT_EQ(done + pending, kRows) << "every row is done or pending, none left running";
+        EXPECT_EQ(testsupport::EnumeratedFiles(out.Path()).size(), static_cast<size_t>(done));
+        const std::vector<std::string> log = Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), " 任务已停止");
+        EXPECT_EQ(CountOf(log, " 执行分辨率修改完成"), 0);
+        EXPECT_EQ(CountOf(log, " 任务已完成"), 0);
+        ASSERT_FALSE(taskbar.empty());
+        EXPECT_EQ(taskbar.back().state, TaskbarState::Paused);
+        EXPECT_EQ(taskbar.back().done, static_cast<uint64_t>(done));
+        EXPECT_EQ(taskbar.back().total, static_cast<uint64_t>(kRows));
+        EXPECT_FALSE(TheRunOwner().Busy());
+
+        taskbar.clear();
+        Resize();
+        EXPECT_EQ(Marks(), std::vector<std::string>(kRows, "修改成功"));
+        EXPECT_EQ(testsupport::EnumeratedFiles(out.Path()).size(), static_cast<size_t>(kRows));
+        EXPECT_EQ(Log().back(), " 任务已完成");
+        ASSERT_FALSE(taskbar.empty());
+        EXPECT_EQ(taskbar.front().total, static_cast<uint64_t>(pending)) << "only the pending rows went out";
+        EXPECT_EQ(taskbar.back().state, TaskbarState::Cleared);
+    }
+    SetTaskbarSeamForTests(nullptr);
 }
 
 TEST_F(BatchResizeTest, TwoHundredRowsOnTenThreadsEachEndDoneOnceWithTheirLines) {

@@ -3,6 +3,8 @@
 // recorded, OLE on the thread as the program has it, and helpers that read the view's pixels.
 #include "CropPageFixture.h"
 
+#include "../support/FileDrops.h"
+
 #include "crop/view/CropView.h"
 #include "crop/CropPage.h"
 #include "ui/MessageBoxSeam.h"
@@ -59,67 +61,7 @@ inline uint32_t Px(COLORREF color) {
 }
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// A data object as the shell hands one over: a CF_HDROP file list (ANSI paths), or, with no
-// paths, only text.
-class FileListData final : public IDataObject {
-public:
-    explicit FileListData(std::vector<std::string> paths) : paths_(std::move(paths)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references_; }  // lives on the test's stack
-
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
-        size_t bytes = sizeof(DROPFILES) + 1;
-        for (const std::string& path : paths_) bytes += path.size() + 1;
-        HGLOBAL block = GlobalAlloc(GHND, bytes);
-        char* at = static_cast<char*>(GlobalLock(block));
-        reinterpret_cast<DROPFILES*>(at)->pFiles = sizeof(DROPFILES);
-        reinterpret_cast<DROPFILES*>(at)->fWide = FALSE;
-        at += sizeof(DROPFILES);
-        for (const std::string& path : paths_) {
-            memcpy(at, path.c_str(), path.size() + 1);
-            at += path.size() + 1;
-        }
-        GlobalUnlock(block);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = block;
-        medium->pUnkForRelease = nullptr;
-        ++handedOut;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        const bool files = !paths_.empty() && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL);
-        return files ? S_OK : DV_E_FORMATETC;
-    }
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
-        out->ptd = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-
-    int handedOut = 0;
-
-private:
-    std::vector<std::string> paths_;
-    ULONG references_ = 1;
-};
+using testsupport::FileListData;
 
 class CropViewTest : public CropPageTest {
 protected:
@@ -151,9 +93,7 @@ protected:
         SendMessageA(List(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         Pump();
     }
-    IDropTarget* RegisteredTarget() const {
-        return static_cast<IDropTarget*>(GetPropA(ViewWindow(), "OleDropTargetInterface"));
-    }
+    IDropTarget* RegisteredTarget() const { return testsupport::RegisteredDropTarget(ViewWindow()); }
     // The files dropped onto the view through its real drop target, as the shell drops them.
     void DropOnView(std::vector<std::string> paths) {
         IDropTarget* target = RegisteredTarget();

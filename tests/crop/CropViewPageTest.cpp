@@ -4,7 +4,7 @@
 #include "CropViewFixture.h"
 #include "TestJpeg.h"
 
-#include "crop/view/FileDropTarget.h"
+#include "ui/FileDropTarget.h"
 #include "ui/Controls.h"
 
 #include <shlobj.h>

@@ -1,4 +1,5 @@
 #include "CropPageFixture.h"
+#include "../support/FileDrops.h"
 #include "../support/PopupMenuDriver.h"
 
 #include <algorithm>
@@ -197,6 +198,55 @@ TEST_F(SourceListTest, SingleFilesAreAppendedAfterTheRowsThere) {
     EXPECT_EQ(SourceCell(List(), 4, SourceImageRow::名称), "two.jpg");
     EXPECT_EQ(SourceCell(List(), 4, SourceImageRow::分辨率), "0*0");
     EXPECT_EQ(SourceCell(List(), 4, SourceImageRow::状态), "");
+}
+
+// Files and folders dropped onto the list through its real OLE drop target: each file appended as
+// "单个处理" appends one, each folder as the files directly inside it in the scan's order, after
+// the rows there; names the code page cannot spell left out.
+class ListDropTest : public SourceListTest {
+protected:
+    static void SetUpTestSuite() { OleInitialize(nullptr); }
+    static void TearDownTestSuite() { OleUninitialize(); }
+};
+
+TEST_F(ListDropTest, FilesAndFoldersAreAppendedInTheOrderDropped) {
+    TempFolder folder("list-drop"), inner("list-drop-folder");
+    const std::string kept = folder.File("kept.bmp", BmpBytes(1, 1));
+    AddSingle(kept);
+    const std::string first = folder.File("first.bmp", BmpBytes(6, 2));
+    const std::string last = folder.File("last.jpg", "not really a picture");
+    inner.File("a.bmp", BmpBytes(3, 4));
+    inner.File("b.txt", "b");
+    inner.Folder("sub");
+    const std::vector<std::string> innerFiles = EnumeratedFiles(inner.Path());
+    ASSERT_EQ(innerFiles.size(), 2u);
+    const std::wstring wideFolder(folder.Path().begin(), folder.Path().end());
+    const std::wstring thai = wideFolder + L"\\\u0E01\u0E02.bmp";
+    HANDLE file = CreateFileW(thai.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    auto wide = [](const std::string& path) { return std::wstring(path.begin(), path.end()); };
+    testsupport::FileListData data(std::vector<std::wstring>{wide(first), thai, wide(inner.Path()), wide(last),
+                                                             wide(folder.Path() + "\\gone.bmp")});
+    ASSERT_TRUE(testsupport::DropOnto(List(), data));
+    Pump();
+
+    std::vector<std::string> expected = {kept, first};
+    for (const std::string& name : innerFiles) expected.push_back(inner.Path() + "\\" + name);
+    expected.push_back(last);
+    EXPECT_EQ(Column(SourceImageRow::图片路径), expected);
+    EXPECT_EQ(Column(SourceImageRow::序号), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(SourceCell(List(), 1, SourceImageRow::名称), "first.bmp");
+    EXPECT_EQ(SourceCell(List(), 1, SourceImageRow::分辨率), "6*2");
+    for (int row = 2; row < 4; ++row) {
+        const bool picture = SourceCell(List(), row, SourceImageRow::名称) == "a.bmp";
+        EXPECT_EQ(SourceCell(List(), row, SourceImageRow::分辨率), picture ? "3*4" : "0*0");
+    }
+    EXPECT_EQ(SourceCell(List(), 4, SourceImageRow::分辨率), "0*0");
+    EXPECT_EQ(Column(SourceImageRow::状态), std::vector<std::string>(5, ""));
+    EXPECT_EQ(TextOf(C(编辑框_裁剪文件路径)), last);
+    EXPECT_EQ(fileFilters.size(), 1u) << "a drop opens no dialog";
 }
 
 TEST_F(SourceListTest, ACancelledFileDialogChangesNothing) {

@@ -2,6 +2,7 @@
 #include "verify/VerifyPage.h"
 #include "verify/RecordGrid.h"
 
+#include "../support/FileDrops.h"
 #include "../support/WindowTestSupport.h"
 
 #include <commctrl.h>
@@ -141,6 +142,100 @@ TEST_F(FolderScanTest, CancelledBrowserShowsTheMessageAndKeepsTheRows) {
     EXPECT_EQ(Grid().CellText(1, 2), "keep.jpg");
     EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
     EXPECT_EQ(window->Verify().ScanFolder(), "");
+}
+
+// Folders and files dropped onto the record grid, through its real OLE drop target; the program
+// has OLE on its window thread before the window is made.
+class GridDropTest : public FolderScanTest {
+protected:
+    static void SetUpTestSuite() { OleInitialize(nullptr); }
+    static void TearDownTestSuite() { OleUninitialize(); }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int row = 1; row < Grid().RowCount(); ++row)
+            rows.push_back(Grid().CellText(row, 0) + " " + Grid().CellText(row, 1) + " " + Grid().CellText(row, 2));
+        return rows;
+    }
+    bool Drop(std::vector<std::string> paths) {
+        testsupport::FileListData data(std::move(paths));
+        const bool dropped = testsupport::DropOnto(Grid().Handle(), data);
+        Pump();
+        return dropped;
+    }
+    static void Pump() { testsupport::Pump(); }
+};
+
+// A dropped folder, or a dropped file's folder, becomes the rows "选择" would make of it, with the
+// path and count boxes as "选择" sets them.
+TEST_F(GridDropTest, ADroppedFolderOrFileIsScannedAsChoosingItsFolder) {
+    TempFolder folder("grid-drop");
+    folder.File("a.jpg", "a");
+    folder.File("b.txt", "b");
+    folder.Folder("sub");
+    folderAnswer = folder.Path();
+    Click(按钮_选择);
+    const std::vector<std::string> chosen = Rows();
+    ASSERT_EQ(chosen.size(), 2u);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"the folder", {folder.Path()}},
+        {"a file of it", {folder.Path() + "\\b.txt"}},
+        {"a file, then anything", {folder.Path() + "\\a.jpg", folder.Path() + "\\sub"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid().SetRowCount(1);
+        SetWindowTextA(C(编辑框_路径), "");
+        SetWindowTextA(C(编辑框_记录数量), "");
+        ASSERT_TRUE(Drop(c.paths));
+        EXPECT_EQ(Rows(), chosen);
+        EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
+        EXPECT_EQ(TextOf(C(编辑框_记录数量)), "2");
+        EXPECT_EQ(window->Verify().ScanFolder(), folder.Path() + "\\");
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(browserTitles.size(), 1u) << "a drop browses for nothing";
+}
+
+TEST_F(GridDropTest, ADropDuringAVerificationOrOfNothingReadableChangesNothing) {
+    TempFolder folder("grid-kept"), other("grid-other");
+    folder.File("a.jpg", "a");
+    other.File("x.txt", "x");
+    folderAnswer = folder.Path();
+    Click(按钮_选择);
+    const std::vector<std::string> before = Rows();
+    {
+        // The run's tasks write to rows by their number: a scan under them would renumber them.
+        const RunOwner::Claim run = TheRunOwner().TryBegin(RunKind::Verification);
+        ASSERT_TRUE(run.Held());
+        ASSERT_TRUE(Drop({other.Path()}));
+        EXPECT_EQ(Rows(), before);
+    }
+    ASSERT_TRUE(Drop({other.Path() + "\\missing.jpg"}));
+    EXPECT_EQ(Rows(), before) << "a path that is not there";
+    EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
+}
+
+// A name the code page cannot spell is left out of a drop, as the scans leave it out: the next
+// path is the first.
+TEST_F(GridDropTest, ANameTheCodePageCannotSpellIsLeftOut) {
+    TempFolder folder("grid-spelling"), other("grid-next");
+    other.File("x.txt", "x");
+    const std::wstring wideFolder(folder.Path().begin(), folder.Path().end());
+    const std::wstring wideOther(other.Path().begin(), other.Path().end());
+    const std::wstring thai = wideFolder + L"\\\u0E01\u0E02.txt";
+    HANDLE file = CreateFileW(thai.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    testsupport::FileListData data(std::vector<std::wstring>{thai, wideOther});
+    ASSERT_TRUE(testsupport::DropOnto(Grid().Handle(), data));
+    Pump();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"1 " + other.Path() + "\\x.txt x.txt"}));
+    EXPECT_EQ(TextOf(C(编辑框_路径)), other.Path());
 }
 
 TEST(ForEachFileInFolder, FolderGetsOneTrailingBackslash) {

@@ -7,6 +7,8 @@
 #include "crop/SourceList.h"
 #include "imaging/ImageProbe.h"
 #include "ui/Controls.h"
+#include "ui/TaskbarProgress.h"
+#include "verify/ImageRecord.h"
 #include "../support/PictureLoads.h"
 
 #include "../support/ChildProcess.h"
@@ -15,6 +17,7 @@
 #include <psapi.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -389,19 +392,159 @@ TEST_F(VerificationTest, APressWhileAnotherRunIsUnderWayIsIgnored) {
     EXPECT_FALSE(TheRunOwner().Busy()) << "the claim is given back at the run's end";
 }
 
-TEST_F(VerificationTest, PressesDuringARunAreIgnored) {
+TEST_F(VerificationTest, AScanPressedDuringARunIsIgnored) {
     TempFolder folder("busy"), other("other");
     for (int i = 0; i < 30; ++i) folder.File("f" + std::to_string(i) + ".txt", "text");
     other.File("x.txt", "x");
     Scan(folder);
-    // Presses arrive while the run dispatches messages.
-    PostMessageA(C(按钮_验证图片), BM_CLICK, 0, 0);
+    // The press arrives while the run dispatches messages.
     folderAnswer = other.Path();
     PostMessageA(C(按钮_选择), BM_CLICK, 0, 0);
     Verify();
     testsupport::Pump();
     EXPECT_EQ(Grid().RowCount(), 31) << "no scan replaced the rows under the run";
     EXPECT_EQ(TextOf(C(标签_验证结果)), "验证结果：成功：0 失败：30");
+}
+
+// What a run showed while it went, seen from a timer the run's own waits dispatch. A timer
+// procedure takes no object, so the test's is here.
+struct RunWatch {
+    HWND window = nullptr, button = nullptr, status = nullptr, result = nullptr, grid = nullptr;
+    std::shared_ptr<GridModel> model;
+    int stopAfterDone = 0;  // rows done before the stop is asked for; 0 asks for none
+    bool stopWithEsc = false;
+    bool stopAsked = false;
+    std::vector<std::string> captions, results;
+};
+RunWatch g_watch;
+
+int DoneRows(const GridModel& model) {
+    int done = 0;
+    for (int row = 1; row < model.RowCount(); ++row) done += model.CellText(row, ImageRecord::状态) == "已完成";
+    return done;
+}
+
+void CALLBACK WatchRun(HWND, UINT, UINT_PTR, DWORD) {
+    RunWatch& w = g_watch;
+    w.captions.push_back(TextOf(w.button));
+    w.results.push_back(TextOf(w.result));
+    if (w.stopAsked || w.stopAfterDone <= 0 || DoneRows(*w.model) < w.stopAfterDone) return;
+    w.stopAsked = true;
+    // Esc as the keyboard sends it, to the control that has the focus, or a click on the button.
+    if (w.stopWithEsc) {
+        PostMessageA(w.grid, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else {
+        PostMessageA(w.button, BM_CLICK, 0, 0);
+    }
+}
+
+class VerificationStopTest : public VerificationTest {
+protected:
+    void SetUp() override {
+        VerificationTest::SetUp();
+        SetTaskbarSeamForTests([this](const TaskbarCall& call) { taskbar.push_back(call); });
+        for (int i = 0; i < kPhotos; ++i) Copy(photos, "verify-640x480.jpg", "p" + std::to_string(i) + ".jpg");
+        Scan(photos);
+        g_watch = RunWatch();
+        g_watch.window = window->Handle();
+        g_watch.button = C(按钮_验证图片);
+        g_watch.status = C(标签_任务状态);
+        g_watch.result = C(标签_验证结果);
+        g_watch.grid = C(高级表格1);
+        g_watch.model = Grid().Model();
+        SetFocus(C(高级表格1));
+    }
+    void TearDown() override {
+        KillTimer(window->Handle(), kTimer);
+        SetTaskbarSeamForTests(nullptr);
+        g_watch = RunWatch();
+        VerificationTest::TearDown();
+    }
+    void VerifyWatched() {
+        SetTimer(window->Handle(), kTimer, 10, &WatchRun);
+        Verify();
+        KillTimer(window->Handle(), kTimer);
+    }
+    int Pending() {
+        int pending = 0;
+        for (int row = 1; row < Grid().RowCount(); ++row) pending += Grid().CellText(row, ImageRecord::状态).empty();
+        return pending;
+    }
+
+    static constexpr int kPhotos = 300;
+    static constexpr UINT_PTR kTimer = 77;
+    TempFolder photos{"stopping"};
+    std::vector<TaskbarCall> taskbar;
+};
+
+// Esc, or the run's button while it reads "停止": no further row goes out, the rows out are
+// finished, the rest stay pending, and the next press checks exactly those.
+TEST_F(VerificationStopTest, EscAndTheStopButtonEndTheRunAndTheNextPressGoesOn) {
+    for (const bool esc : {true, false}) {
+        SCOPED_TRACE(esc ? "Esc" : "停止");
+        if (!esc) {
+            Click(按钮_清除验证);
+            taskbar.clear();
+        }
+        g_watch.stopAfterDone = 20;
+        g_watch.stopAsked = false;
+        g_watch.stopWithEsc = esc;
+        g_watch.captions.clear();
+        VerifyWatched();
+        ASSERT_TRUE(g_watch.stopAsked) << "the run ended before the stop";
+        EXPECT_NE(std::find(g_watch.captions.begin(), g_watch.captions.end(), "停止"), g_watch.captions.end());
+        EXPECT_EQ(TextOf(C(按钮_验证图片)), "验证图片");
+        EXPECT_EQ(TextOf(C(标签_任务状态)), "任务已停止");
+        const int done = DoneRows(*Grid().Model()), pending = Pending();
+        EXPECT_GE(done, 20);
+        EXPECT_GT(pending, 0) << "rows were handed out after the stop";
+        EXPECT_EQ(done + pending, kPhotos) << "every row is done or pending, none left running";
+        // The photos are 640 x 480, over the limits of 500.
+        EXPECT_EQ(TextOf(C(标签_验证结果)), "验证结果：成功：0 失败：" + std::to_string(done));
+        ASSERT_FALSE(taskbar.empty());
+        EXPECT_EQ(taskbar.back().state, TaskbarState::Paused);
+        EXPECT_EQ(taskbar.back().done, static_cast<uint64_t>(done));
+        EXPECT_EQ(taskbar.back().total, static_cast<uint64_t>(kPhotos));
+        EXPECT_FALSE(TheRunOwner().Busy());
+
+        taskbar.clear();
+        g_watch.stopAfterDone = 0;
+        VerifyWatched();
+        EXPECT_EQ(TextOf(C(标签_任务状态)), "任务完成");
+        EXPECT_EQ(DoneRows(*Grid().Model()), kPhotos);
+        EXPECT_EQ(TextOf(C(标签_验证结果)), "验证结果：成功：0 失败：" + std::to_string(kPhotos));
+        ASSERT_FALSE(taskbar.empty());
+        EXPECT_EQ(taskbar.front().total, static_cast<uint64_t>(pending)) << "only the pending rows went out";
+        EXPECT_EQ(taskbar.back().state, TaskbarState::Cleared);
+    }
+}
+
+// While the run goes, the result label counts the rows done in its own form, and the taskbar
+// shows the share done, never going back.
+TEST_F(VerificationStopTest, TheCountsSoFarAndTheShareDoneShowWhileTheRunGoes) {
+    VerifyWatched();
+    int shownBetween = 0;
+    for (const std::string& text : g_watch.results) {
+        const std::string prefix = "验证结果：成功：0 失败：";
+        if (text.rfind(prefix, 0) != 0) continue;
+        const int failed = std::atoi(text.c_str() + prefix.size());
+        shownBetween += failed > 0 && failed < kPhotos;
+    }
+    EXPECT_GT(shownBetween, 0) << "no count between the first row and the last was shown";
+    uint64_t last = 0;
+    int normal = 0;
+    for (const TaskbarCall& call : taskbar) {
+        EXPECT_EQ(call.window, window->Handle());
+        if (call.state != TaskbarState::Normal) continue;
+        ++normal;
+        EXPECT_EQ(call.total, static_cast<uint64_t>(kPhotos));
+        EXPECT_GE(call.done, last);
+        last = call.done;
+    }
+    EXPECT_GT(normal, 0);
+    ASSERT_FALSE(taskbar.empty());
+    EXPECT_EQ(taskbar.back().state, TaskbarState::Cleared);
+    EXPECT_EQ(TextOf(C(标签_验证结果)), "验证结果：成功：0 失败：" + std::to_string(kPhotos));
 }
 
 }  // namespace
@@ -412,11 +555,16 @@ TEST_F(VerificationTest, PressesDuringARunAreIgnored) {
 // the pool and the lock after the release, as they may.
 namespace {
 constexpr const char kCloseDuringRunFlag[] = "--close-during-run";
+// Esc first, so the close finds a stop under way.
+constexpr const char kStopThenCloseFlag[] = "--stop-then-close-during-run";
 constexpr const char kPhotoFolderVariable[] = "QUILLMERE_TEST_PHOTOS";
 constexpr DWORD kAccessViolation = 0xC0000005;
 int g_busyAtClose = 0;
+bool g_stopFirst = false;
+HWND g_grid = nullptr;
 
-int RunCloseDuringRunChild() {
+int RunCloseDuringRunChild(bool stopFirst) {
+    g_stopFirst = stopFirst;
     char folder[MAX_PATH] = {};
     if (GetEnvironmentVariableA(kPhotoFolderVariable, folder, sizeof folder) == 0) return 9;
     testsupport::EnsureGlobals();
@@ -424,12 +572,14 @@ int RunCloseDuringRunChild() {
     if (window == nullptr) return 10;
     SetFolderBrowserAnswer([&](const std::string&) { return std::string(folder); });
     SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
+    g_grid = window->Control(高级表格1);
     // The close comes as soon as tasks are seen running, however fast this machine runs them.
     SetTimer(window->Handle(), 1, 5, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
         static const DWORD started = GetTickCount();
         g_busyAtClose = ThePool().BusyThreads();
         if (g_busyAtClose == 0 && GetTickCount() - started < 10000) return;
         KillTimer(hwnd, 1);
+        if (g_stopFirst) PostMessageA(g_grid, WM_KEYDOWN, VK_ESCAPE, 0);
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
     });
     PostMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
@@ -447,12 +597,15 @@ TEST(VerificationShutdown, ClosingTheWindowDuringARunOverPhotosEndsTheProgramAtO
                               (photos.Path() + "\\p" + std::to_string(i) + ".jpg").c_str(), FALSE));
     }
     SetEnvironmentVariableA(kPhotoFolderVariable, photos.Path().c_str());
-    const testsupport::ChildResult child = testsupport::RunSelfWithFlag(kCloseDuringRunFlag, 30000);
+    for (const char* flag : {kCloseDuringRunFlag, kStopThenCloseFlag}) {
+        SCOPED_TRACE(flag);
+        const testsupport::ChildResult child = testsupport::RunSelfWithFlag(flag, 30000);
+        ASSERT_TRUE(child.ended) << "the program did not end";
+        EXPECT_NE(child.exitCode, kAccessViolation) << "a task cut short touched released memory";
+        EXPECT_EQ(child.exitCode, 0u);
+        EXPECT_LT(child.elapsedMs, 15000u);
+    }
     SetEnvironmentVariableA(kPhotoFolderVariable, nullptr);
-    ASSERT_TRUE(child.ended) << "the program did not end";
-    EXPECT_NE(child.exitCode, kAccessViolation) << "a task cut short touched released memory";
-    EXPECT_EQ(child.exitCode, 0u);
-    EXPECT_LT(child.elapsedMs, 15000u);
 }
 
 }  // namespace
@@ -638,7 +791,8 @@ TEST(FolderFigures, LargeFilesOnTenWorkersAreHeldAFewAtATime) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], kCloseDuringRunFlag) == 0) return RunCloseDuringRunChild();
+    if (argc > 1 && std::strcmp(argv[1], kCloseDuringRunFlag) == 0) return RunCloseDuringRunChild(false);
+    if (argc > 1 && std::strcmp(argv[1], kStopThenCloseFlag) == 0) return RunCloseDuringRunChild(true);
     if (argc > 1 && std::strcmp(argv[1], kFolderFiguresFlag) == 0) return RunFolderFiguresChild();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,4 @@
-#include "crop/view/FileDropTarget.h"
+#include "ui/FileDropTarget.h"
 
 #include <ole2.h>
 
@@ -10,7 +10,8 @@ FORMATETC FileListFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TY
 
 class FileDropTarget final : public IDropTarget {
 public:
-    explicit FileDropTarget(FilesDropped dropped) : dropped_(std::move(dropped)) {}
+    using Dropped = std::function<void(HDROP)>;
+    explicit FileDropTarget(Dropped dropped) : dropped_(std::move(dropped)) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) return E_POINTER;
@@ -48,19 +49,16 @@ public:
             *effect = DROPEFFECT_NONE;
             return S_OK;
         }
-        std::string text;
-        bool read = false;
-        // DragQueryFile reads the list in place; the lock keeps a movable block where it is.
-        if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal != nullptr && GlobalLock(medium.hGlobal) != nullptr) {
-            text = DroppedFileText(static_cast<HDROP>(medium.hGlobal));
+        const bool readable = medium.tymed == TYMED_HGLOBAL && medium.hGlobal != nullptr;
+        *effect = readable && (*effect & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        // DragQueryFile reads the list in place; the lock keeps a movable block where it is. The
+        // target may be revoked by what the drop does; it stays alive for this call.
+        AddRef();
+        if (readable && GlobalLock(medium.hGlobal) != nullptr) {
+            if (dropped_) dropped_(static_cast<HDROP>(medium.hGlobal));
             GlobalUnlock(medium.hGlobal);
-            read = true;
         }
         ReleaseStgMedium(&medium);
-        *effect = read && (*effect & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-        // The target may be revoked by what the drop does; it stays alive for this call.
-        AddRef();
-        if (read && dropped_) dropped_(text);
         Release();
         return S_OK;
     }
@@ -75,16 +73,54 @@ private:
 
     LONG references_ = 1;
     bool accepting_ = false;
-    FilesDropped dropped_;
+    Dropped dropped_;
 };
 
-}  // namespace
-
-bool RegisterFileDropTarget(HWND window, FilesDropped dropped) {
+bool Register(HWND window, FileDropTarget::Dropped dropped) {
     FileDropTarget* target = new FileDropTarget(std::move(dropped));
     const HRESULT result = RegisterDragDrop(window, target);
     target->Release();  // the registration holds it from here
     return SUCCEEDED(result);
+}
+
+}  // namespace
+
+bool RegisterFileDropTarget(HWND window, FilesDropped dropped) {
+    return Register(window, [dropped = std::move(dropped)](HDROP drop) {
+        if (dropped) dropped(DroppedFileText(drop));
+    });
+}
+
+bool RegisterDropNotifier(HWND control) {
+    return Register(control, [control](HDROP drop) {
+        const std::vector<std::string> paths = DroppedPaths(drop);
+        FilesDroppedNotification notification = {};
+        notification.header.hwndFrom = control;
+        notification.header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+        notification.header.code = kFilesDroppedNotification;
+        notification.paths = &paths;
+        SendMessageA(GetParent(control), WM_NOTIFY, notification.header.idFrom,
+                     reinterpret_cast<LPARAM>(&notification));
+    });
+}
+
+std::vector<std::string> DroppedPaths(HDROP drop) {
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::vector<wchar_t> wide(size_t{length} + 1, L'\0');
+        if (length == 0 || DragQueryFileW(drop, i, wide.data(), length + 1) != length) continue;
+        BOOL lost = FALSE;
+        const int bytes = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(length), nullptr,
+                                              0, nullptr, &lost);
+        if (bytes <= 0 || lost) continue;
+        std::string path(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(length), &path[0], bytes, nullptr,
+                            nullptr);
+        paths.push_back(std::move(path));
+    }
+    return paths;
 }
 
 std::string DroppedFileText(HDROP drop) {
