@@ -14,4 +14,11 @@ int ShowInfoMessage(const std::string& text) {
     return MessageBoxA(nullptr, text.c_str(), caption, style);
 }
 
+bool AskYesNo(const std::string& text) {
+    const char* caption = "信息：";
+    const UINT style = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;
+    if (Answer()) return Answer()(text, caption, style) == IDYES;
+    return MessageBoxA(nullptr, text.c_str(), caption, style) == IDYES;
+}
+
 void SetMessageBoxAnswer(MessageBoxAnswer answer) { Answer() = std::move(answer); }

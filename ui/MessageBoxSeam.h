@@ -9,6 +9,10 @@
 // The program's message: no owner window, caption "信息：", OK button, task-modal.
 int ShowInfoMessage(const std::string& text);
 
+// A question in the same box with Yes and No buttons (MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL):
+// true when the user chose Yes.
+bool AskYesNo(const std::string& text);
+
 using MessageBoxAnswer = std::function<int(const std::string& text, const std::string& caption, UINT style)>;
 // Replaces the real message box until called again with an empty function.
 void SetMessageBoxAnswer(MessageBoxAnswer answer);

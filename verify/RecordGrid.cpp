@@ -209,6 +209,37 @@ int GridModel::EmptyCellCount() const {
     return emptyCount_;
 }
 
+bool GridModel::ReorderRows(const std::vector<int>& order) {
+    {
+        ExclusiveHold hold(lock_);
+        if (rows_ < 1 || order.size() != static_cast<size_t>(rows_ - 1)) return false;
+        std::vector<bool> seen(static_cast<size_t>(rows_), false);
+        for (int row : order) {
+            if (row < 1 || row >= rows_ || seen[static_cast<size_t>(row)]) return false;
+            seen[static_cast<size_t>(row)] = true;
+        }
+        const size_t width = static_cast<size_t>(columns_);
+        std::vector<std::string> texts(texts_.size());
+        std::vector<COLORREF> colors(colors_.begin(), colors_.end());
+        std::vector<CellAlign> aligns(aligns_.begin(), aligns_.end());
+        for (size_t c = 0; c < width; ++c) texts[c] = std::move(texts_[c]);  // the header row stays
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t to = (i + 1) * width, from = static_cast<size_t>(order[i]) * width;
+            for (size_t c = 0; c < width; ++c) {
+                texts[to + c] = std::move(texts_[from + c]);
+                colors[to + c] = colors_[from + c];
+                aligns[to + c] = aligns_[from + c];
+            }
+        }
+        texts_.swap(texts);
+        colors_.swap(colors);
+        aligns_.swap(aligns);
+        MarkAll();  // the counts are of the same cells
+    }
+    Changed();
+    return true;
+}
+
 void GridModel::TallyTextsOf(int column, std::vector<std::string> texts) {
     ExclusiveHold hold(lock_);
     talliedColumn_ = column;
@@ -398,6 +429,17 @@ int RecordGrid::ColumnLeft(int column) const {
     return x;
 }
 
+int RecordGrid::HeaderColumnAt(POINT client) const {
+    if (client.y < 0 || client.y >= fixedRows_ * rowHeight_ || client.x < 0) return -1;
+    const int fixedWidth = ColumnLeft(fixedColumns_);
+    // The fixed columns stay in place; the others move with the horizontal scroll.
+    const int x = client.x < fixedWidth ? client.x : client.x + leftPixel_;
+    for (int c = client.x < fixedWidth ? 0 : fixedColumns_; c < static_cast<int>(widths_.size()); ++c) {
+        if (x >= ColumnLeft(c) && x < ColumnLeft(c + 1)) return c;
+    }
+    return -1;
+}
+
 int RecordGrid::TotalWidth() const { return ColumnLeft(static_cast<int>(widths_.size())); }
 
 void RecordGrid::ScrollBarsChanged() {
@@ -557,6 +599,12 @@ void RecordGrid::OnHScroll(int code) {
 }
 
 void RecordGrid::OnKeyDown(WPARAM key) {
+    if ((key == 'C' || key == VK_INSERT) && GetKeyState(VK_CONTROL) < 0) {
+        NMHDR header = {};
+        header.code = kGridCopyPressed;
+        Notify(header);
+        return;
+    }
     const int page = VisibleDataRows();
     const int rows = model_->RowCount();
     const int columns = static_cast<int>(widths_.size());
@@ -708,8 +756,25 @@ LRESULT RecordGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN: {
         SetFocus(hwnd_);
+        const POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         int row, column;
-        if (HitTest({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, row, column)) SetCurrentCell(row, column);
+        if (HitTest(at, row, column)) {
+            SetCurrentCell(row, column);
+        } else if ((column = HeaderColumnAt(at)) >= 0) {
+            GridColumnNotification notification = {};
+            notification.header.code = kGridHeaderClicked;
+            notification.column = column;
+            Notify(notification.header);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        int row, column;
+        if (!HitTest({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, row, column)) return 0;
+        SetCurrentCell(row, column);
+        NMHDR header = {};
+        header.code = kGridRowDoubleClicked;
+        Notify(header);
         return 0;
     }
     case WM_RBUTTONDOWN: {

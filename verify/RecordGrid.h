@@ -23,10 +23,17 @@ enum class CellAlign : uint8_t { Left, Center, Right };
 enum RecordGridNotification : UINT {
     kGridCurrentCellChanged = 0x5101,  // an NMHDR
     kGridRightButtonPressed = 0x5102,  // a GridButtonNotification
+    kGridHeaderClicked = 0x5103,       // a GridColumnNotification
+    kGridRowDoubleClicked = 0x5104,    // an NMHDR; the row is the current row
+    kGridCopyPressed = 0x5105,         // an NMHDR: Ctrl+C or Ctrl+Insert
 };
 struct GridButtonNotification {
     NMHDR header;
     POINT screenPoint;
+};
+struct GridColumnNotification {
+    NMHDR header;
+    int column;
 };
 
 class GridModel {
@@ -65,6 +72,11 @@ public:
 
     // The window to tell when another thread changed a cell (0 for none).
     void SetNotifyWindow(HWND window);
+
+    // Puts the data rows in a new order, each row whole (its texts, colours and alignments):
+    // order[i] is the row that becomes row i + 1. Any other list than a permutation of the data
+    // rows changes nothing and gives false.
+    bool ReorderRows(const std::vector<int>& order);
 
 private:
     bool Clip(int& row1, int& column1, int& row2, int& column2) const;
@@ -144,6 +156,9 @@ public:
 
     // The data cell at a client point, row and column; false for the fixed cells or outside.
     bool HitTest(POINT client, int& row, int& column) const;
+    // The column whose header cell lies under a client point, the fixed column included; -1 when
+    // the point is not on the header row.
+    int HeaderColumnAt(POINT client) const;
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

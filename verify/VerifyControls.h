@@ -34,4 +34,6 @@ enum VerifyControlId : int {
 enum VerifyMenuId : int {
     菜单_导出超分辨率图片 = 2000,
     菜单_导出失败名单,
+    菜单_导出全部结果,
+    菜单_移动失败文件,
 };

@@ -21,7 +21,10 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
       previewPanel_(host.Control(画板1)),
       nameLabel_(host.Control(标签_标识)),
       resolutionLabel_(host.Control(标签_分辨率)),
-      parameterMenu_({{菜单_导出超分辨率图片, "导出超分辨率图片"}, {菜单_导出失败名单, "导出失败名单"}}),
+      parameterMenu_({{菜单_导出超分辨率图片, "导出超分辨率图片"},
+                      {菜单_导出失败名单, "导出失败名单"},
+                      {菜单_导出全部结果, "导出全部结果"},
+                      {菜单_移动失败文件, "移动失败文件…"}}),
       run_(std::make_shared<VerifyRunShared>()) {
     run_->model = grid_->Model();
     RegisterDropNotifier(grid_->Handle());
@@ -52,6 +55,12 @@ bool VerifyPage::OnCommand(int id, int code) {
     case 菜单_导出失败名单:
         ExportFailureList();
         return true;
+    case 菜单_导出全部结果:
+        ExportAllResults();
+        return true;
+    case 菜单_移动失败文件:
+        MoveFailedFiles();
+        return true;
     case 按钮_清除验证:
         if (clicked) ClearVerification();
         return true;
@@ -67,6 +76,15 @@ std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
         break;
     case kGridRightButtonPressed:
         ShowGridMenu();
+        break;
+    case kGridHeaderClicked:
+        SortRecords(reinterpret_cast<const GridColumnNotification&>(header).column);
+        break;
+    case kGridRowDoubleClicked:
+        ShowRecordInFolder();
+        break;
+    case kGridCopyPressed:
+        CopySelectedRecord();
         break;
     case kFilesDroppedNotification:
         ScanDroppedPaths(*reinterpret_cast<const FilesDroppedNotification&>(header).paths);

@@ -5,7 +5,9 @@
 //   VerifyPageScan.cpp     "选择": the folder's files as rows of the record grid
 //   VerifyPageRun.cpp      "验证图片": the run on the pool (its tasks: VerifyTask.h)
 //   VerifyPagePreview.cpp  the selected row's number, picture, name and resolution
-//   VerifyPageMenu.cpp     the grid's menu "参数" (both exports) and "清除验证"
+//   VerifyPageMenu.cpp     the grid's menu "参数" (its exports and the move of the failed files)
+//                          and "清除验证"
+//   VerifyPageRows.cpp     the grid's rows: sorting by a column, a row's folder, copying a row
 //
 // Threads: everything here runs on the window thread; the run and the loops that pump per row
 // dispatch messages, so other handlers may run inside them. What the run's tasks touch is the
@@ -89,6 +91,26 @@ public:
     // finishing after the clear would mark a row done above pending ones, and the run would then
     // hand out that done row again and again while a lower row waited for ever.
     void ClearVerification();
+    // "导出全部结果": the header and every data row as CSV (GBK, CR LF, fields quoted where they
+    // hold a comma, a quote or a line break) into "校验结果.csv" beside the failure list, with
+    // that export's messages. Dispatches messages once per row; a close meanwhile ends it.
+    void ExportAllResults();
+    // "移动失败文件…": asks for a folder, then once for confirmation with the number of files, and
+    // moves the file of every row whose 结果 is "失败" into it, never over another file (a taken
+    // name gets " (2)", " (3)"... before its extension). A moved row's 文件路径 and 文件名 show the
+    // new place; a file that cannot be moved stays where it was. A message counts both. Deletes
+    // nothing. Ignored during a verification.
+    void MoveFailedFiles();
+
+    // Rows. A click on a column's header: the rows sorted by that column, a second click on it
+    // reverses. 编号 and 分辨率 (width × height) sort as numbers, the others as text in the
+    // user's locale; equal keys keep their order. Each row keeps its 编号, so 编号 gives the
+    // scan's order back. The current cell stays on its record. Ignored during any run.
+    void SortRecords(int column);
+    // A double click on a row: its file shown selected in its folder.
+    void ShowRecordInFolder();
+    // Ctrl+C: the current row's cells as one line separated by tabs.
+    void CopySelectedRecord();
 
     RecordGrid& Grid() const { return *grid_; }
     HMENU ParameterMenu() const { return parameterMenu_.Handle(); }
@@ -109,6 +131,9 @@ private:
     const HWND numberEdit_, previewPanel_, nameLabel_, resolutionLabel_;
     PopupMenu parameterMenu_;
     std::string scanFolder_;
+    // The column the rows were last sorted by (-1: the scan's order) and its direction.
+    int sortColumn_ = -1;
+    bool sortDescending_ = false;
     // What the run's tasks share; each task holds a share of it, so it outlives the page for them.
     const std::shared_ptr<VerifyRunShared> run_;
 };

@@ -110,8 +110,17 @@ void VerifyPage::StartVerification() {
         SetWindowTextA(button, "停止");
     };
     steps.countPending = [run] { return CountPendingRecords(*run->model); };
-    // The pending rows are rows 1 to k: row k is the lowest one, so rows go out from the bottom up.
-    steps.handOut = [run](int k) { HandOutRow(run, k); };
+    // Rows go out from the bottom up: the lowest pending row first. Straight after a scan or a
+    // clear the pending rows are rows 1 to k, and that row is row k; after a stop, or a sort,
+    // pending rows may lie anywhere. No row becomes pending during a run (clearing and scanning
+    // wait for its end), and a row the pool refused is pending again where the search stands, so
+    // the search only moves up: the hand-out costs the same per row however large the grid is.
+    int lowest = model.RowCount() - 1;
+    steps.handOut = [run, &lowest](int) {
+        const GridModel& rows = *run->model;
+        while (lowest >= 1 && !rows.CellText(lowest, ImageRecord::状态).empty()) --lowest;
+        if (lowest >= 1) HandOutRow(run, lowest);
+    };
     steps.passPauseMs = 1;
     steps.allHandedOut = [&] {
         handingOut = false;

@@ -36,6 +36,8 @@ void VerifyPage::ResetRecordGrid() {
     grid.SetAlignment(0, ImageRecord::状态, 0, ImageRecord::结果, CellAlign::Center);
     grid.Model()->CountEmptyCellsOf(ImageRecord::状态);  // a row is pending while its 状态 is empty
     grid.Model()->TallyTextsOf(ImageRecord::结果, {"成功", "失败"});
+    sortColumn_ = -1;
+    sortDescending_ = false;
 }
 
 void VerifyPage::ChooseScanFolder() {

@@ -309,23 +309,23 @@ TEST_F(MainWindowTest, HiddenGroupAndPanelLieOutsideTheWindow) {
 TEST_F(MainWindowTest, PopupMenusHoldTheirItems) {
     struct MenuCase {
         HMENU menu;
-        const char* items[2];
-        int commands[2];
+        std::vector<const char*> items;
+        std::vector<int> commands;
     };
     const MenuCase cases[] = {
         {window->Verify().ParameterMenu(),
-         {"导出超分辨率图片", "导出失败名单"},
-         {菜单_导出超分辨率图片, 菜单_导出失败名单}},
+         {"导出超分辨率图片", "导出失败名单", "导出全部结果", "移动失败文件…"},
+         {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件}},
         {window->Crop().CropMenu(), {"删除选中", "删除全部"}, {菜单_删除选中, 菜单_删除全部}},
     };
     for (const MenuCase& c : cases) {
         ASSERT_NE(c.menu, nullptr);
-        ASSERT_EQ(GetMenuItemCount(c.menu), 2);
-        for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(GetMenuItemCount(c.menu), static_cast<int>(c.items.size()));
+        for (size_t i = 0; i < c.items.size(); ++i) {
             char text[64] = {};
-            GetMenuStringA(c.menu, i, text, sizeof text, MF_BYPOSITION);
+            GetMenuStringA(c.menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
             EXPECT_STREQ(text, c.items[i]);
-            EXPECT_EQ(static_cast<int>(GetMenuItemID(c.menu, i)), c.commands[i]);
+            EXPECT_EQ(static_cast<int>(GetMenuItemID(c.menu, static_cast<int>(i))), c.commands[i]);
         }
     }
 }

@@ -303,12 +303,13 @@ protected:
     Seen RightClick(POINT at, std::vector<WPARAM> keys) {
         HWND list = C(超级列表框1);
         const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
-            list, at, window->Crop().CropMenu(), 菜单_删除选中, 菜单_删除全部, std::move(keys));
+            list, at, window->Crop().CropMenu(), {菜单_删除选中, 菜单_删除全部}, std::move(keys));
         Pump();
         POINT screen = at;
         ClientToScreen(list, &screen);
         EXPECT_EQ(screen.x, popup.at.x);
         EXPECT_EQ(screen.y, popup.at.y);
+        if (popup.states.size() != 2) return {popup.shown, popup.at, 0, 0};
         return {popup.shown, popup.at, popup.states[0], popup.states[1]};
     }
     POINT OnRow(int row) {

@@ -1,6 +1,6 @@
 #pragma once
-// A pop-up menu is modal: while it is shown, a timer looks at it, reads the states of two of its
-// items, then answers it with keys (or closes it). Window thread only.
+// A pop-up menu is modal: while it is shown, a timer looks at it, reads the states of the items
+// asked about, then answers it with keys (or closes it). Window thread only.
 #include <windows.h>
 
 #include <vector>
@@ -9,22 +9,20 @@ namespace testsupport {
 
 struct PopupSeen {
     bool shown = false;
-    POINT at = {};        // the menu window's top-left corner on the screen
-    UINT states[2] = {};  // GetMenuState of the two items asked about
+    POINT at = {};             // the menu window's top-left corner on the screen
+    std::vector<UINT> states;  // GetMenuState of the items asked about, in their order
 };
 
 class PopupMenuDriver {
 public:
     // Right-clicks the control at a client point with the cursor there, and answers the menu.
-    static PopupSeen RightClick(HWND control, POINT at, HMENU menu, UINT firstItem, UINT secondItem,
-                                std::vector<WPARAM> keys) {
+    static PopupSeen RightClick(HWND control, POINT at, HMENU menu, std::vector<UINT> items, std::vector<WPARAM> keys) {
         POINT screen = at;
         ClientToScreen(control, &screen);
         SetCursorPos(screen.x, screen.y);
         PopupMenuDriver driver;
         driver.menu_ = menu;
-        driver.items_[0] = firstItem;
-        driver.items_[1] = secondItem;
+        driver.items_ = std::move(items);
         driver.keys_ = std::move(keys);
         Active() = &driver;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, &OnTimer);
@@ -54,8 +52,7 @@ private:
             RECT rect;
             GetWindowRect(shown, &rect);
             self->seen_.at = {rect.left, rect.top};
-            for (int i = 0; i < 2; ++i)
-                self->seen_.states[i] = GetMenuState(self->menu_, self->items_[i], MF_BYCOMMAND);
+            for (UINT item : self->items_) self->seen_.states.push_back(GetMenuState(self->menu_, item, MF_BYCOMMAND));
             for (WPARAM key : self->keys_) {
                 PostMessageA(shown, WM_KEYDOWN, key, 0);
                 PostMessageA(shown, WM_KEYUP, key, 0xC0000000);
@@ -67,7 +64,7 @@ private:
     }
 
     HMENU menu_ = nullptr;
-    UINT items_[2] = {};
+    std::vector<UINT> items_;
     std::vector<WPARAM> keys_;
     PopupSeen seen_;
     int ticks_ = 0;

@@ -97,7 +97,7 @@ protected:
         EnsureGlobals();
         SetMessageBoxAnswer([this](const std::string& text, const std::string& caption, UINT style) {
             messages.push_back({text, caption, style});
-            return IDOK;
+            return (style & MB_TYPEMASK) == MB_YESNO ? questionAnswer : IDOK;
         });
         SetFolderBrowserAnswer([this](const std::string& title) {
             browserTitles.push_back(title);
@@ -131,6 +131,7 @@ protected:
     std::vector<std::string> browserTitles;
     std::vector<std::string> fileFilters;
     std::vector<ShownMessage> messages;
+    int questionAnswer = IDYES;  // to a question with Yes and No
 
 private:
     const TabPage startPage_;

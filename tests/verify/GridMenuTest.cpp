@@ -14,28 +14,47 @@ using namespace previewtest;
 
 constexpr UINT kInfoStyle = MB_OK | MB_TASKMODAL;
 
-TEST_F(PreviewTest, BothMenuItemsAreGreyWithoutADataRow) {
+// The exports are grey without a data row; the move of the failed files also without a failed
+// row and during a verification.
+TEST_F(PreviewTest, MenuItemsAreGreyWhenThereIsNothingForThem) {
     TempFolder folder("menu");
     folder.File("a.txt", "a");
+    enum Step { kNothing, kScan, kVerify };
     struct Case {
         const char* what;
-        bool scan;
-        bool grey;
+        Step before;
+        bool exportsGrey, moveGrey;
     };
-    const Case cases[] = {{"header row alone", false, true}, {"one data row", true, false}};
+    const Case cases[] = {
+        {"header row alone", kNothing, true, true},
+        {"one data row, not verified", kScan, false, true},
+        {"one failed row", kVerify, false, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.scan) Scan(folder);
+        if (c.before == kScan) Scan(folder);
+        if (c.before == kVerify) Verify();
         const MenuSeen seen = RightClickGrid({VK_ESCAPE});
         ASSERT_TRUE(seen.shown) << "the menu 参数 was shown";
-        const UINT expected = c.grey ? MF_GRAYED : 0u;
-        EXPECT_EQ(seen.oversizedState & (MF_GRAYED | MF_DISABLED), expected);
-        EXPECT_EQ(seen.failuresState & (MF_GRAYED | MF_DISABLED), expected);
+        const UINT exports = c.exportsGrey ? MF_GRAYED : 0u;
+        EXPECT_EQ(seen.oversizedState & (MF_GRAYED | MF_DISABLED), exports);
+        EXPECT_EQ(seen.failuresState & (MF_GRAYED | MF_DISABLED), exports);
+        EXPECT_EQ(seen.allResultsState & (MF_GRAYED | MF_DISABLED), exports);
+        EXPECT_EQ(seen.moveFailedState & (MF_GRAYED | MF_DISABLED), c.moveGrey ? MF_GRAYED : 0u);
     }
+    // During a verification the rows' files are being read.
+    const RunOwner::Claim run = TheRunOwner().TryBegin(RunKind::Verification);
+    ASSERT_TRUE(run.Held());
+    const MenuSeen seen = RightClickGrid({VK_ESCAPE});
+    EXPECT_EQ(seen.moveFailedState & (MF_GRAYED | MF_DISABLED), MF_GRAYED);
+    EXPECT_EQ(seen.allResultsState & (MF_GRAYED | MF_DISABLED), 0u);
 }
 
 TEST_F(PreviewTest, GreyItemsCannotBeChosen) {
-    for (const MenuSeen& seen : {ChooseOversizedExport(), ChooseFailureExport()}) ASSERT_TRUE(seen.shown);
+    for (const MenuSeen& seen :
+         {ChooseOversizedExport(), ChooseFailureExport(), ChooseAllResultsExport(), ChooseFailedFilesMove()})
+        ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(browserTitles.empty()) << "no folder was asked for";
     EXPECT_TRUE(messages.empty()) << "no failure list was written";
     EXPECT_EQ(SendMessageA(C(选择夹1), TCM_GETCURSEL, 0, 0), 0) << "the page stayed";
 }
@@ -211,6 +230,106 @@ TEST_F(FailureListTest, TheFolderIsTakenWhereTheShellOrTheProgramSaysAndADoubleB
         EXPECT_EQ(Written(file), line);
         DeleteFileA(file.c_str());
     }
+}
+
+// Every row as CSV beside the failure list: the header row first, GBK as the cells hold it, CR LF,
+// and a field quoted (its quotes doubled) only where it holds a comma, a quote or a line break.
+TEST_F(FailureListTest, AllResultsGoToACsvThatQuotesOnlyWhatMust) {
+    TempFolder folder("csv"), desk("csv-desk");
+    folder.File("a,b.txt", "not a picture");
+    Copy(folder, "verify-500x500.png", "图片.png");
+    Scan(folder);
+    Verify();
+    const int comma = RowOf("a,b.txt"), picture = RowOf("图片.png");
+    ASSERT_GT(comma, 0);
+    ASSERT_GT(picture, 0);
+    // Texts no file name can hold, written into the cells as a later feature might.
+    Grid().SetCellText(picture, 6, "say \"hi\"\r\nthen");
+    desktopAnswer = desk.Path();
+    ASSERT_TRUE(ChooseAllResultsExport().shown);
+    const std::string file = desk.Path() + "\\校验结果.csv";
+    const std::string written = Written(file);
+
+    const std::string time = Grid().CellText(1, 7);
+    auto line = [&](int row) {
+        const std::string number = std::to_string(row);
+        if (row == comma)
+            return number + ",\"" + folder.Path() +
+                   "\\a,b.txt\",\"a,b.txt\",已完成,0*0,失败,非图片文件，或者图片不存在," + Grid().CellText(row, 7) +
+                   "\r\n";
+        return number + "," + folder.Path() + "\\图片.png,图片.png,已完成,500*500,成功,\"say \"\"hi\"\"\r\nthen\"," +
+               Grid().CellText(row, 7) + "\r\n";
+    };
+    EXPECT_FALSE(time.empty());
+    const std::string expected =
+        std::string("编号,文件路径,文件名,状态,分辨率,结果,失败原因,验证时间\r\n") + line(1) + line(2);
+    EXPECT_EQ(written, expected);
+    // The double-byte name in GBK bytes, written out rather than trusted to the conversion.
+    EXPECT_NE(written.find("\xCD\xBC\xC6\xAC.png"), std::string::npos);
+    EXPECT_FALSE(FileIsThere(desk.Path() + "\\错误名单.txt")) << "the failure list is an export of its own";
+}
+
+// The failed rows' files moved into a chosen folder after one question: never over another file,
+// every file still somewhere, the rows showing where.
+TEST_F(FailureListTest, FailedFilesAreMovedAsideAndNothingIsLost) {
+    TempFolder folder("move-from"), aside("move-to");
+    folder.File("plain.txt", "plain");
+    folder.File("taken.txt", "the failed one");
+    folder.File("locked.txt", "held open");
+    folder.File("gone.txt", "deleted after the run");
+    Copy(folder, "verify-500x500.png", "ok.png");
+    aside.File("taken.txt", "already there");
+    Scan(folder);
+    Verify();
+    ASSERT_EQ(Grid().Model()->TalliedCount(kTallyFailed), 4);
+    ASSERT_TRUE(DeleteFileA((folder.Path() + "\\gone.txt").c_str()));
+    const HANDLE locked = CreateFileA((folder.Path() + "\\locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+
+    // Answered No first: nothing moves.
+    folderAnswer = aside.Path();
+    questionAnswer = IDNO;
+    ASSERT_TRUE(ChooseFailedFilesMove().shown);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "将 4 个失败文件移动到：" + aside.Path() + " ？");
+    EXPECT_EQ(messages[0].caption, "信息：");
+    EXPECT_EQ(messages[0].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL));
+    ASSERT_FALSE(browserTitles.empty());
+    EXPECT_EQ(browserTitles.back(), "选择失败文件的存放目录");
+    EXPECT_TRUE(FileIsThere(folder.Path() + "\\plain.txt"));
+
+    questionAnswer = IDYES;
+    ASSERT_TRUE(ChooseFailedFilesMove().shown);
+    CloseHandle(locked);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].text, "已移动 2 个文件，未能移动 2 个文件");
+    EXPECT_EQ(messages[2].style, kInfoStyle);
+
+    struct Expect {
+        const char* name;
+        std::string path;  // where its row says the file is
+        std::string content;
+    };
+    const Expect expects[] = {
+        {"plain.txt", aside.Path() + "\\plain.txt", "plain"},
+        {"taken (2).txt", aside.Path() + "\\taken (2).txt", "the failed one"},
+        {"locked.txt", folder.Path() + "\\locked.txt", "held open"},
+        {"gone.txt", folder.Path() + "\\gone.txt", ""},
+        {"ok.png", folder.Path() + "\\ok.png", ReadWholeFile(Fixture("verify-500x500.png"))},
+    };
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.name);
+        const int row = RowOf(e.name);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(Grid().CellText(row, 1), e.path);
+        if (!e.content.empty()) {
+            EXPECT_EQ(ReadWholeFile(e.path), e.content);
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(aside.Path() + "\\taken.txt"), "already there") << "no file was overwritten";
+    EXPECT_FALSE(FileIsThere(folder.Path() + "\\plain.txt"));
+    EXPECT_EQ(Grid().Model()->TalliedCount(kTallyFailed), 4) << "the results stay";
 }
 
 }  // namespace

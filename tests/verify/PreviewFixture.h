@@ -100,16 +100,27 @@ protected:
         bool shown = false;
         UINT oversizedState = 0;
         UINT failuresState = 0;
+        UINT allResultsState = 0;
+        UINT moveFailedState = 0;
     };
     MenuSeen RightClickGrid(std::vector<WPARAM> keys) {
-        const testsupport::PopupSeen popup =
-            testsupport::PopupMenuDriver::RightClick(C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(),
-                                                     菜单_导出超分辨率图片, 菜单_导出失败名单, std::move(keys));
+        const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
+            C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(),
+            {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件}, std::move(keys));
         Pump();  // the chosen item's command
-        return {popup.shown, popup.states[0], popup.states[1]};
+        if (popup.states.size() != 4) return {popup.shown};
+        return {popup.shown, popup.states[0], popup.states[1], popup.states[2], popup.states[3]};
     }
-    MenuSeen ChooseOversizedExport() { return RightClickGrid({VK_DOWN, VK_RETURN}); }
-    MenuSeen ChooseFailureExport() { return RightClickGrid({VK_UP, VK_RETURN}); }
+    // The menu's item at a place, 1 for the first, chosen with the keyboard.
+    MenuSeen ChooseItem(int place) {
+        std::vector<WPARAM> keys(static_cast<size_t>(place), VK_DOWN);
+        keys.push_back(VK_RETURN);
+        return RightClickGrid(std::move(keys));
+    }
+    MenuSeen ChooseOversizedExport() { return ChooseItem(1); }
+    MenuSeen ChooseFailureExport() { return ChooseItem(2); }
+    MenuSeen ChooseAllResultsExport() { return ChooseItem(3); }
+    MenuSeen ChooseFailedFilesMove() { return ChooseItem(4); }
 
     std::string desktopAnswer;
 };
