@@ -81,6 +81,13 @@ const LayoutRow kRows[] = {
     ROW(标签10, 选择夹1, K::Label, 764, 436, 32, 24, "路径：", P::Crop),
     ROW(编辑框_裁剪图片原路径, 选择夹1, K::ReadOnlyEdit, 796, 438, 161, 20, "", P::Crop),
     ROW(按钮_裁剪图片, 选择夹1, K::PushButton, 749, 496, 80, 32, "裁剪图片", P::Crop),
+    // The output format, in the corner right of "裁剪图片" that the rows above leave empty.
+    ROW(单选框_BMP格式, 选择夹1, K::RadioButton, 836, 490, 44, 20, "BMP", P::Crop),
+    ROW(单选框_JPEG格式, 选择夹1, K::RadioButton, 884, 490, 52, 20, "JPEG", P::Crop),
+    ROW(标签_大小限制, 选择夹1, K::Label, 836, 514, 48, 20, "限制KB", P::Crop),
+    ROW(编辑框_大小限制, 选择夹1, K::NumericEdit, 886, 512, 70, 20, "", P::Crop),
+    ROW(标签_DPI, 选择夹1, K::Label, 836, 536, 48, 20, "DPI", P::Crop),
+    ROW(编辑框_DPI, 选择夹1, K::NumericEdit, 886, 534, 70, 20, "300", P::Crop),
 };
 #undef ROW
 }  // namespace

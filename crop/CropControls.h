@@ -46,6 +46,13 @@ enum CropControlId : int {
     标签10,
     编辑框_裁剪图片原路径,
     按钮_裁剪图片,
+    // The output of "裁剪图片" and "修改分辨率": BMP file images, or JPEG files within a size.
+    单选框_BMP格式,
+    单选框_JPEG格式,
+    标签_大小限制,
+    编辑框_大小限制,
+    标签_DPI,
+    编辑框_DPI,
 };
 
 // The source list's pop-up menu "裁剪".

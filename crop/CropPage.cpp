@@ -35,6 +35,10 @@ CropPage::CropPage(PageHost& host)
       resizeThreadsEdit_(host.Control(编辑框_修改分辨率线程)),
       resizeFolderEdit_(host.Control(编辑框_修改存储路径)),
       resizeButton_(host.Control(按钮_批量修改分辨率)),
+      bmpRadio_(host.Control(单选框_BMP格式)),
+      jpegRadio_(host.Control(单选框_JPEG格式)),
+      sizeLimitEdit_(host.Control(编辑框_大小限制)),
+      dpiEdit_(host.Control(编辑框_DPI)),
       view_(CropView::FromWindow(viewWindow_)),
       cropMenu_({{菜单_删除选中, "删除选中"}, {菜单_删除全部, "删除全部"}}),
       resizeSettings_(std::make_shared<ResizeSettingsBoard>()) {
@@ -48,6 +52,8 @@ CropPage::CropPage(PageHost& host)
         SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
     RegisterDropNotifier(list_);
+    // The page writes BMP file images until the user chooses otherwise.
+    ChooseOutputFormat(false);
 }
 
 CropPage::~CropPage() = default;
@@ -93,6 +99,16 @@ bool CropPage::OnCommand(int id, int code) {
     case 单选框_宽度:
     case 单选框_高度:
         if (clicked) PublishResizeSettings();
+        return true;
+    case 单选框_BMP格式:
+    case 单选框_JPEG格式:
+        if (!clicked) return true;
+        ChooseOutputFormat(id == 单选框_JPEG格式);
+        PublishResizeSettings();
+        return true;
+    case 编辑框_大小限制:
+    case 编辑框_DPI:
+        if (changed) PublishResizeSettings();
         return true;
     case 编辑框_修改宽度:
     case 编辑框_修改高度:

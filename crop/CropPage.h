@@ -6,12 +6,14 @@
 //   CropPageView.cpp    the crop view 动画框1: loading, zooming, turning, dragging, dropping
 //   CropPageSave.cpp    "存放路径" and "裁剪图片"
 //   CropPageResize.cpp  the group "批量修改分辨率" (its run and tasks: crop/resize/)
+//   CropPageOutput.cpp  the output choice both write with: BMP, or JPEG within a size at a DPI
 // The view control itself is crop/view/, the list's cells crop/SourceList.h.
 //
 // Threads: everything here runs on the window thread; the loops and the run dispatch messages,
 // so other handlers may run inside them. The batch resize's tasks touch what the run hands them
 // (crop/resize/ResizeTask.h) and the settings board, which they hold a share of; never the page.
 #include "crop/CropControls.h"
+#include "crop/OutputFormat.h"
 #include "crop/SourceList.h"
 #include "ui/Page.h"
 #include "ui/PopupMenu.h"
@@ -116,6 +118,13 @@ public:
     // out, the rows out are finished, the rest stay pending. Ignored during a verification.
     void StartBatchResize();
 
+    // Output. A click on "BMP" or "JPEG": that one is chosen, the other not (they share their
+    // parent with other controls, so the buttons do not group themselves), and the size limit and
+    // the DPI can be typed only for JPEG.
+    void ChooseOutputFormat(bool jpeg);
+    // The choice as the controls stand: what the next save and the tasks that start next write.
+    OutputFormat ChosenOutput() const;
+
     HMENU CropMenu() const { return cropMenu_.Handle(); }
 
 private:
@@ -135,6 +144,7 @@ private:
     const HWND nameEdit_, sourcePathEdit_, storageEdit_, deleteCheck_;
     const HWND widthEdit_, heightEdit_, byWidthRadio_, byHeightRadio_, proportionalCheck_;
     const HWND resizeThreadsEdit_, resizeFolderEdit_, resizeButton_;
+    const HWND bmpRadio_, jpegRadio_, sizeLimitEdit_, dpiEdit_;
     CropView* const view_;
     PopupMenu cropMenu_;
     CropViewState viewState_;

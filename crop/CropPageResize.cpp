@@ -19,6 +19,7 @@ void CropPage::PublishResizeSettings() {
     snapshot.settings.width = ReadNumberFromControl(widthEdit_);
     snapshot.settings.height = ReadNumberFromControl(heightEdit_);
     snapshot.outputFolder = WindowText(resizeFolderEdit_);
+    snapshot.output = ChosenOutput();
     resizeSettings_->Publish(snapshot);
 }
 

@@ -54,7 +54,14 @@ void CropPage::SaveCrop() {
         ShowInfoMessage("未保存：存放的文件即原图片，请选择其他存放路径");
         return;
     }
-    if (picture.empty() || !WriteWholeFile(target, picture)) {
+    // As the page's output choice has it: the view's BMP file image, or its JPEG.
+    const OutputFile file = MakeOutputFile(picture, ChosenOutput());
+    if (!file.failure.empty()) {
+        Log((" 保存图片失败：" + file.failure).c_str());
+        ShowInfoMessage("保存失败：" + target + "，" + file.failure);
+        return;
+    }
+    if (file.bytes.empty() || !WriteWholeFile(target, file.bytes)) {
         Log(" 保存图片失败");
         ShowInfoMessage("保存失败：" + target);
         return;

@@ -5,6 +5,7 @@
 // controls); any thread reads. A lock private to the board keeps each read whole; nobody waits for
 // anything while holding it. The page owns the board and every run's tasks hold a share of it, so
 // a task cut short by the window's close still reads live memory.
+#include "crop/OutputFormat.h"
 #include "crop/resize/ResizeTarget.h"
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 struct ResizeSnapshot {
     ResizeSettings settings;
     std::string outputFolder;  // 编辑框_修改存储路径
+    OutputFormat output;       // the page's output choice
 };
 
 class ResizeSettingsBoard {

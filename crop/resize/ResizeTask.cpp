@@ -5,6 +5,7 @@
 #include "common/TimeText.h"
 #include "concurrency/ParallelPieces.h"
 #include "concurrency/ProcessObjects.h"
+#include "crop/OutputFormat.h"
 #include "crop/resize/DirectResize.h"
 #include "crop/resize/ResizeReports.h"
 #include "crop/resize/ResizeSettingsBoard.h"
@@ -31,6 +32,7 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
     // The settings and the output folder as they stand when this picture starts.
     const ResizeSnapshot now = run->settings->Current();
     ResizeOutcome outcome;
+    std::string failure;  // why a resampled picture has no file
     {
         const WorkerFile file = ReadFileOnWorker(path);
         const std::string& bytes = file.bytes;
@@ -45,6 +47,12 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
                 outcome.status = ResizeStatus::Done;  // nothing to resample: the file is written empty
             } else if (!bytes.empty()) {
                 outcome = ResizeDirect(bytes, target.width, target.height);
+                // As a JPEG file, encoded here beside the other pictures' work.
+                if (outcome.status == ResizeStatus::Done && now.output.jpeg) {
+                    OutputFile jpeg = MakeOutputFile(std::string(outcome.bmp.begin(), outcome.bmp.end()), now.output);
+                    outcome.bmp.assign(jpeg.bytes.begin(), jpeg.bytes.end());
+                    failure = std::move(jpeg.failure);
+                }
             }
         }});
     }
@@ -60,9 +68,11 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
         // Without a folder (cleared during the run) the file would land at the drive's root.
         if (outcome.status == ResizeStatus::Done && !now.outputFolder.empty()) {
             report->cutLine = FormatNow() + " 裁剪：" + FirstNamePart(name);
-            report->written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
+            if (failure.empty()) report->written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
         }
-        report->lastLine = FormatNow() + (report->written ? " 保存图片：" + output : " 修改失败：" + name);
+        report->lastLine = FormatNow() + (report->written   ? " 保存图片：" + output
+                                          : failure.empty() ? " 修改失败：" + name
+                                                            : " 修改失败：" + name + "（" + failure + "）");
         PostResizeReport(run->reports, std::move(report));
     }
     TheProcessHelper().TrimWorkingSet();

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,12 @@ const Expected kLayout[] = {
     {标签10, 选择夹1, Kind::Label, 764, 436, 32, 24, "路径："},
     {编辑框_裁剪图片原路径, 选择夹1, Kind::ReadOnly, 796, 438, 161, 20, ""},
     {按钮_裁剪图片, 选择夹1, Kind::Push, 749, 496, 80, 32, "裁剪图片"},
+    {单选框_BMP格式, 选择夹1, Kind::Radio, 836, 490, 44, 20, "BMP"},
+    {单选框_JPEG格式, 选择夹1, Kind::Radio, 884, 490, 52, 20, "JPEG"},
+    {标签_大小限制, 选择夹1, Kind::Label, 836, 514, 48, 20, "限制KB"},
+    {编辑框_大小限制, 选择夹1, Kind::Numeric, 886, 512, 70, 20, ""},
+    {标签_DPI, 选择夹1, Kind::Label, 836, 536, 48, 20, "DPI"},
+    {编辑框_DPI, 选择夹1, Kind::Numeric, 886, 534, 70, 20, "300"},
 };
 
 bool IsKind(HWND hwnd, Kind kind) {
@@ -247,6 +254,34 @@ TEST_F(MainWindowTest, TheCropViewsSizeLabelLiesWhollyInItsParent) {
     GetWindowRect(label, &onScreen);
     EXPECT_EQ(onScreen.left - group.left, 111);
     EXPECT_EQ(onScreen.top - group.top, -12);
+}
+
+// The output choice's controls sit in a corner of the crop page that no other control takes, inside
+// the page's area.
+TEST_F(MainWindowTest, TheOutputChoiceTakesNoOtherControlsPlace) {
+    const ControlId added[] = {单选框_BMP格式, 单选框_JPEG格式, 标签_大小限制, 编辑框_大小限制, 标签_DPI, 编辑框_DPI};
+    RECT page;
+    GetClientRect(C(选择夹1), &page);
+    SendMessageA(C(选择夹1), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    MapWindowPoints(C(选择夹1), nullptr, reinterpret_cast<POINT*>(&page), 2);
+    for (ControlId id : added) {
+        SCOPED_TRACE(id);
+        RECT mine, inside;
+        GetWindowRect(C(id), &mine);
+        IntersectRect(&inside, &mine, &page);
+        EXPECT_TRUE(EqualRect(&inside, &mine)) << "within the page";
+        for (const Expected& other : kLayout) {
+            // The tab and the page backgrounds hold everything.
+            if (other.id == id || other.id == 选择夹1 || other.id == 图片框_背景1 || other.id == 图片框_背景2) continue;
+            if (std::find(std::begin(added), std::end(added), other.id) != std::end(added)) continue;
+            const LayoutRow* row = FindLayoutRow(other.id);
+            ASSERT_NE(row, nullptr);
+            if (row->page == TabPage::Verify) continue;  // the other page's, hidden with it
+            RECT theirs, overlap;
+            GetWindowRect(C(other.id), &theirs);
+            EXPECT_FALSE(IntersectRect(&overlap, &mine, &theirs)) << "overlaps control " << other.id;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, StartStatesAfterInitMainWindow) {

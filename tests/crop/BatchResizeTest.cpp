@@ -1,17 +1,20 @@
 // The batch resize through the real window: the group's handlers, the run over the source list,
 // its files, marks and log, the faults it must not have, and a close of the window during a run.
 #include "crop/LogPanel.h"
+#include "crop/resize/DirectResize.h"
 #include "crop/SourceList.h"
 #include "common/FileBytes.h"
 #include "concurrency/ParallelPieces.h"
 #include "concurrency/ProcessObjects.h"
 #include "imaging/decode/PictureDecoder.h"
+#include "imaging/encode/JpegEncoder.h"
 #include "ui/MessageBoxSeam.h"
 #include "ui/TaskbarProgress.h"
 
 #include "../support/ChildProcess.h"
 #include "CropPageFixture.h"
 #include "ResizePictures.h"
+#include "../support/JpegChecks.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -792,6 +795,73 @@ TEST_F(BatchResizeTest, EscAndTheStopButtonEndTheRunAndTheNextPressGoesOn) {
         EXPECT_EQ(taskbar.back().state, TaskbarState::Cleared);
     }
     SetTaskbarSeamForTests(nullptr);
+}
+
+// The page's output choice for the resize: BMP (the start) writes the bytes of before; JPEG a
+// baseline JPEG of the target size within the limit at the DPI, close to the BMP's pixels; a limit
+// no quality reaches marks the row "修改失败" with the reason and writes nothing. The choice holds
+// for the tasks that start after it changed.
+TEST_F(BatchResizeTest, TheOutputChoiceGivesBmpOrAJpegWithinTheSizeAtTheDpi) {
+    TempFolder source("output-choice"), output("output-choice-out");
+    Append(Write(source, "photo.jpg", resizetest::PortraitJpeg(1200, 900)));
+    struct Case {
+        const char* what;
+        bool jpeg;
+        const char* limitKb;
+        const char* dpi;
+        const char* width;  // the height is the same
+        bool written;
+    };
+    const Case cases[] = {
+        {"BMP", false, "", "300", "304", true},
+        {"JPEG without a limit at 300 DPI", true, "", "300", "304", true},
+        {"JPEG within 5 KB at 72 DPI", true, "5", "72", "304", true},
+        {"JPEG within 1 KB", true, "1", "300", "1200", false},
+    };
+    const std::string target = output.Path() + "\\photo.jpg.jpg";
+    std::string bmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(target.c_str());
+        Click(c.jpeg ? 单选框_JPEG格式 : 单选框_BMP格式);
+        SetWindowTextA(C(编辑框_大小限制), c.limitKb);
+        SetWindowTextA(C(编辑框_DPI), c.dpi);
+        Settings(c.width, "365");
+        ChooseOutput(output.Path());
+        Click(按钮_清除标识);
+        Resize();
+        const std::vector<std::string> log = Log();
+        if (!c.written) {
+            EXPECT_EQ(Marks(), (std::vector<std::string>{"修改失败"}));
+            EXPECT_EQ(CountOf(log, " 修改失败：photo.jpg（最低质量仍超过 1 KB）"), 1);
+            EXPECT_FALSE(Exists(target));
+            EXPECT_TRUE(testsupport::EnumeratedFiles(output.Path()).empty()) << "no temporary file";
+            continue;
+        }
+        EXPECT_EQ(Marks(), (std::vector<std::string>{"修改成功"}));
+        EXPECT_EQ(CountOf(log, " 保存图片：" + target), 1);
+        const std::string saved = ReadWholeFile(target);
+        if (!c.jpeg) {
+            // The bytes of the resample chain, as without the choice.
+            const ResizeOutcome today = ResizeDirect(ReadWholeFile(source.Path() + "\\photo.jpg"), 304, 365);
+            EXPECT_TRUE(saved == std::string(today.bmp.begin(), today.bmp.end()));
+            bmp = saved;
+            continue;
+        }
+        ASSERT_GE(saved.size(), 2u);
+        EXPECT_EQ(saved.substr(0, 2), "\xFF\xD8");
+        if (*c.limitKb) {
+            EXPECT_LE(saved.size(), static_cast<size_t>(std::atoi(c.limitKb) * 1024));
+        }
+        EXPECT_EQ(imaging::JfifDpi(saved), std::atoi(c.dpi));
+        const testsupport::RgbPixels read = testsupport::ReadWithLibjpeg(saved);
+        ASSERT_EQ(read.width, 304u);
+        ASSERT_EQ(read.height, 365u);
+        EXPECT_TRUE(testsupport::ReadWithOwnDecoder(saved).rgb == read.rgb) << "the program reads what libjpeg reads";
+        const double psnr = testsupport::Psnr(read, testsupport::ReadWithOwnDecoder(bmp));
+        std::printf("%s: %zu bytes, PSNR %.1f dB\n", c.what, saved.size(), psnr);
+        EXPECT_GE(psnr, *c.limitKb ? 30.0 : 35.0);
+    }
 }
 
 TEST_F(BatchResizeTest, TwoHundredRowsOnTenThreadsEachEndDoneOnceWithTheirLines) {

@@ -1,15 +1,19 @@
 // "裁剪图片" through the real window: what the crop view shows goes into the storage folder, and
 // the source goes only when asked and when that is safe.
 #include "CropViewFixture.h"
+#include "ResizePictures.h"
 #include "TestJpeg.h"
+#include "../support/JpegChecks.h"
 
 #include "common/FileBytes.h"
 #include "common/PathText.h"
 #include "common/TimeText.h"
 #include "crop/CropPage.h"
 #include "crop/LogPanel.h"
+#include "imaging/encode/JpegEncoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -348,6 +352,92 @@ TEST_F(CropSaveTest, TheStorageFolderIsChosenWithItsTitleAndACancelChangesNothin
     EXPECT_EQ(testsupport::TextOf(C(编辑框_裁剪图片存放路径)), storage.Path());
     ASSERT_EQ(browserTitles.size(), 2u);
     EXPECT_EQ(browserTitles[0], "选择裁剪图片存放路径");
+}
+
+// The view's pixels as RGB, top row first, for comparing with a JPEG read back.
+testsupport::RgbPixels RgbOf(const croptest::Rendered& rendered) {
+    testsupport::RgbPixels pixels;
+    pixels.width = static_cast<uint32_t>(rendered.width);
+    pixels.height = static_cast<uint32_t>(rendered.height);
+    for (uint32_t p : rendered.pixels) {
+        pixels.rgb.push_back(static_cast<uint8_t>(p >> 16));
+        pixels.rgb.push_back(static_cast<uint8_t>(p >> 8));
+        pixels.rgb.push_back(static_cast<uint8_t>(p));
+    }
+    return pixels;
+}
+
+// The page's output choice, through its controls: BMP (the start) writes the view's BMP file
+// image as before; JPEG a baseline JPEG file within the size at the DPI; a size no quality reaches
+// is a failure that writes nothing and keeps the source; and the choice holds from the save after
+// it was changed.
+TEST_F(CropSaveTest, TheOutputChoiceGivesBmpOrAJpegWithinTheSizeAtTheDpi) {
+    EXPECT_TRUE(SendMessageA(C(单选框_BMP格式), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(C(编辑框_大小限制)));
+    EXPECT_FALSE(IsWindowEnabled(C(编辑框_DPI)));
+    EXPECT_EQ(croptest::TextOf(C(编辑框_DPI)), "300");
+    const std::string source = PictureFile("photo.jpg", resizetest::PortraitJpeg(1200, 1600));
+    ClickNewRow(source);
+    for (int i = 0; i < 5; ++i) Click(超级按钮_放大);  // 500 thousandths: the photo fills the view
+    SetStorage(storage.Path());
+    const std::string target = storage.Path() + "\\photo.jpg";
+    const testsupport::RgbPixels shown = RgbOf(RenderAll());
+
+    struct Case {
+        const char* what;
+        bool jpeg;
+        const char* limitKb;
+        const char* dpi;
+        int dpiWritten;
+        double minPsnr;
+    };
+    const Case cases[] = {
+        {"JPEG without a limit", true, "", "300", 300, 35},
+        {"JPEG within 12 KB at 96 DPI", true, "12", "96", 96, 33},
+        {"BMP again", false, "12", "96", 0, 0},
+        {"JPEG within 8 KB", true, "8", "300", 300, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(c.jpeg ? 单选框_JPEG格式 : 单选框_BMP格式);
+        EXPECT_EQ(IsWindowEnabled(C(编辑框_大小限制)) != FALSE, c.jpeg);
+        SetWindowTextA(C(编辑框_大小限制), c.limitKb);
+        SetWindowTextA(C(编辑框_DPI), c.dpi);
+        Save();
+        EXPECT_EQ(Said(), "保存成功");
+        const std::string saved = ReadWholeFile(target);
+        if (!c.jpeg) {
+            EXPECT_TRUE(saved == View().RenderRegion(0, 0, 316, 372, View().BackgroundColor())) << "the bytes of BMP";
+            continue;
+        }
+        ASSERT_GE(saved.size(), 2u);
+        EXPECT_EQ(saved.substr(0, 2), "\xFF\xD8");
+        if (*c.limitKb) {
+            EXPECT_LE(saved.size(), static_cast<size_t>(std::atoi(c.limitKb) * 1024));
+        }
+        EXPECT_EQ(imaging::JfifDpi(saved), c.dpiWritten);
+        const testsupport::RgbPixels read = testsupport::ReadWithLibjpeg(saved);
+        ASSERT_EQ(read.width, 316u);
+        ASSERT_EQ(read.height, 372u);
+        EXPECT_TRUE(testsupport::ReadWithOwnDecoder(saved).rgb == read.rgb) << "the program reads what libjpeg reads";
+        const double psnr = testsupport::Psnr(read, shown);
+        std::printf("%s: %zu bytes, PSNR %.1f dB\n", c.what, saved.size(), psnr);
+        EXPECT_GE(psnr, c.minPsnr);
+    }
+
+    // No quality reaches 1 KB: nothing is written, the earlier file stays, and the source is not
+    // deleted although that was asked.
+    const std::string before = ReadWholeFile(target);
+    Click(单选框_JPEG格式);
+    SetWindowTextA(C(编辑框_大小限制), "1");
+    TickDeletion(true);
+    Save();
+    EXPECT_EQ(Said(), "保存失败：" + target + "，最低质量仍超过 1 KB");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{" 保存图片失败：最低质量仍超过 1 KB"});
+    EXPECT_TRUE(ReadWholeFile(target) == before) << "the earlier file stays";
+    EXPECT_TRUE(IsFile(source));
+    EXPECT_EQ(testsupport::EnumeratedFiles(storage.Path()), std::vector<std::string>{"photo.jpg"})
+        << "no temporary file";
 }
 
 }  // namespace

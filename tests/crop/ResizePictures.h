@@ -4,6 +4,7 @@
 #include "../imaging/decode/FixtureWriters.h"
 #include "TestJpeg.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ inline std::string PhotoJpeg(int width, int height, unsigned seed = 1, int quali
             }
         },
         quality);
+}
+
+// A portrait's smooth shading under a little grain, as a camera's picture of a face is mostly.
+inline std::string PortraitJpeg(int width, int height) {
+    return croptest::JpegBytes(width, height, [width](int y, unsigned char* rgb) {
+        for (int x = 0; x < width; ++x) {
+            const int grain = static_cast<int>((static_cast<uint32_t>(x * 7919 + y * 104729) * 2654435761u) >> 29) - 4;
+            rgb[3 * x] = static_cast<unsigned char>(120 + 80 * std::sin(x / 150.0) * std::cos(y / 190.0) + grain);
+            rgb[3 * x + 1] = static_cast<unsigned char>(110 + 60 * std::sin((x + y) / 230.0) + grain);
+            rgb[3 * x + 2] = static_cast<unsigned char>(100 + 70 * std::cos(y / 120.0 - x / 300.0) - grain);
+        }
+    });
 }
 
 inline std::string GreyJpeg(uint32_t width, uint32_t height) {

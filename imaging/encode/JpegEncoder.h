@@ -1,0 +1,41 @@
+#pragma once
+// Pictures the program writes as real JPEG files: a BMP file image of its own making encoded with
+// libjpeg(-turbo), baseline, its resolution in the JFIF header, at the highest quality whose file
+// fits a limit in kilobytes. No Windows calls: any thread.
+#include <cstdint>
+#include <string>
+
+namespace imaging {
+
+// The quality used without a limit, and the highest tried under one.
+constexpr int kJpegTopQuality = 95;
+
+struct JpegOptions {
+    int64_t maxKilobytes = 0;  // 0 or less: no limit
+    int dpi = 300;             // dots per inch in the JFIF header; 0 or less: none (aspect 1:1)
+};
+
+enum class JpegStatus {
+    Ok,
+    NotABitmap,  // not a 24- or 32-bit uncompressed BMP file image with its pixels whole
+    TooLarge,    // above the limit even at the lowest quality
+    Failed,      // the library refused (memory)
+};
+
+struct JpegOutcome {
+    JpegStatus status = JpegStatus::Failed;
+    std::string bytes;  // the file, when Ok
+    int quality = 0;    // the quality it was encoded at, when Ok
+};
+
+// Encodes the picture of a BMP file image (24 or 32 bits per pixel, BI_RGB, rows either way up;
+// what the crop view's render and the resize write) as a JPEG file.
+JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options);
+// The same picture at one quality (1 to 100), whatever its size.
+JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi);
+
+// The DPI a JPEG file's JFIF header gives (X density with units of dots per inch); 0 when it has
+// none.
+int JfifDpi(const std::string& jpeg);
+
+}  // namespace imaging
