@@ -59,10 +59,10 @@ public:
     // Source list. Appends a row (状态 empty) after dispatching pending messages; gives its index,
     // or -1 when the window is closing.
     int AppendSourceRow(const std::string& path, const std::string& name, const std::string& resolution);
-    // Click on "选择图片路径": empties the list and lists every file of the chosen folder.
+    // Click on "选择图片路径": empties the list and lists every file of the chosen folder, in the
+    // folder's order, at once; their 分辨率 follow as they are measured side by side, the window
+    // answering meanwhile.
     void ChooseSourceFolder();
-    // Appends a row for a scanned file with its resolution; dispatches nothing.
-    void AddScannedFile(const std::string& folder, const std::string& name);
     // Click on "单个处理": appends one chosen picture to the list.
     void AddSingleFile();
     // Files and folders dropped onto the list, appended as "单个处理" appends a file; a folder gives
@@ -148,6 +148,8 @@ private:
     CropView* const view_;
     PopupMenu cropMenu_;
     CropViewState viewState_;
+    // Counts the list's emptyings: a scan still measuring sees that its rows are gone.
+    uint64_t scanNumber_ = 0;
     // The group's settings for the tasks; each run's tasks hold a share of it.
     const std::shared_ptr<ResizeSettingsBoard> resizeSettings_;
 };

@@ -5,6 +5,7 @@
 #include "common/FolderFiles.h"
 #include "concurrency/MessageWaits.h"
 #include "concurrency/ProcessObjects.h"
+#include "crop/ScanMeasure.h"
 #include "ui/DialogSeam.h"
 #include "ui/PageHost.h"
 
@@ -44,14 +45,42 @@ void CropPage::ChooseSourceFolder() {
     DeleteAllRows();
     if (folder.empty()) return;
     SetWindowTextA(sourceFolderEdit_, folder.c_str());
-    const RedrawPause pause(list_);
-    ForEachFileInFolder(folder, [this](const std::string& in, const std::string& name) { AddScannedFile(in, name); });
-}
-
-void CropPage::AddScannedFile(const std::string& folder, const std::string& name) {
-    const std::string path = folder + name;
-    const int index = InsertSourceRow(list_, path, name);
-    if (index >= 0) SetSourceCell(list_, index, SourceImageRow::分辨率, ResolutionOfFile(path));
+    const uint64_t scan = scanNumber_;
+    std::vector<std::string> paths;
+    std::vector<int> rows;
+    {
+        const RedrawPause pause(list_);
+        ForEachFileInFolder(folder, [&](const std::string& in, const std::string& name) {
+            paths.push_back(in + name);
+            rows.push_back(InsertSourceRow(list_, in + name, name));
+        });
+    }
+    if (paths.empty()) return;
+    // Measured on the piece threads while this loop answers the window's messages; a result goes
+    // to its own row, or, when rows were deleted meanwhile, to the first row of that file still
+    // waiting for its 分辨率. A close, or a new scan or "删除全部" meanwhile, ends the wait.
+    ScanMeasure measure(paths);
+    size_t written = 0;
+    while (written < paths.size()) {
+        const HANDLE ready = measure.ResultsReady();
+        MsgWaitForMultipleObjects(1, &ready, FALSE, 100, QS_ALLINPUT);
+        PumpMessages();
+        if (host_.Closing() || scanNumber_ != scan) return;
+        for (const ScanMeasure::Result& result : measure.TakeResults()) {
+            ++written;
+            const std::string& path = paths[result.index];
+            int row = rows[result.index];
+            if (SourceCell(list_, row, SourceImageRow::图片路径) != path ||
+                !SourceCell(list_, row, SourceImageRow::分辨率).empty()) {
+                row = -1;
+                for (int at = FindRowByCell(list_, path, SourceImageRow::图片路径); at >= 0 && row < 0;
+                     at = FindRowByCell(list_, path, SourceImageRow::图片路径, at + 1)) {
+                    if (SourceCell(list_, at, SourceImageRow::分辨率).empty()) row = at;
+                }
+            }
+            if (row >= 0) SetSourceCell(list_, row, SourceImageRow::分辨率, result.resolution);
+        }
+    }
     TheProcessHelper().TrimWorkingSet();
 }
 
@@ -92,7 +121,11 @@ void CropPage::DeleteSelectedRow() {
     if (row >= 0) SendMessageA(list_, LVM_DELETEITEM, row, 0);
 }
 
-void CropPage::DeleteAllRows() { SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0); }
+void CropPage::DeleteAllRows() {
+    // A scan still measuring has no rows left to write to.
+    ++scanNumber_;
+    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+}
 
 void CropPage::ClearStatusMarks() {
     // The count is read again each pass: a dispatched message may have deleted rows.

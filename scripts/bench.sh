@@ -111,11 +111,20 @@ for photo in "$rwork/photos/"*.jpg; do
   convert "$photo" -sample '304x365!' "BMP3:$rwork/magick/$(basename "$photo").bmp"
 done
 rend=$(date +%s.%N)
+# The same with ImageMagick's shrink-on-load hint, which lets libjpeg decode at a quarter or half
+# of the size (its pixels then differ from a sample of the full decode).
+rhstart=$(date +%s.%N)
+for photo in "$rwork/photos/"*.jpg; do
+  convert -define jpeg:size=608x730 "$photo" -sample '304x365!' "BMP3:$rwork/magick/$(basename "$photo").hint.bmp"
+done
+rhend=$(date +%s.%N)
 rwin="Z:${rwork//\//\\}"
 rprogram=$(wine "$root/build/bench/resize/bench_resize.exe" run "$rwin\\photos" "$rwin\\out" | tr -d '\r')
 echo "$rprogram" | grep -av '^rate='
 awk -v a="$rstart" -v b="$rend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
   'BEGIN { s = b - a; m = n / s; printf "ImageMagick -sample 304x365! to BMP3, file by file: %d photos in %.2f s: %.2f pictures/s; the program: %.2f pictures/s, %.2f x ImageMagick'"'"'s rate (goal: 1.5 x)\n", n, s, m, r, r / m }'
+awk -v a="$rhstart" -v b="$rhend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
+  'BEGIN { s = b - a; m = n / s; printf "ImageMagick with -define jpeg:size=608x730, file by file: %.2f s: %.2f pictures/s; the program: %.2f x its rate\n", s, m, r / m }'
 wine "$root/build/bench/resize/bench_resize.exe" chain "$rwin\\photos\\photo-000.jpg" "$rwin\\chain.bmp" | tr -d '\r' | grep -av '^chain='
 
 # The decoders' benchmark runs natively, against libjpeg-turbo's own djpeg.

@@ -273,16 +273,19 @@ double RunVerification(MainWindow& window, const std::string& folder, double* wo
     return elapsed;
 }
 
-// The crop page's folder scan ("选择图片路径") of the folder, after the list was emptied.
-double CropScan(MainWindow& window, const std::string& folder) {
+// The crop page's folder scan ("选择图片路径") of the folder, after the list was emptied; the
+// window's slowest answer meanwhile goes into worstResponseMs.
+double CropScan(MainWindow& window, const std::string& folder, double* worstResponseMs = nullptr) {
     SetFolderBrowserAnswer([](const std::string&) { return std::string(); });
     SendMessageA(window.Control(按钮_选择图片路径), BM_CLICK, 0, 0);
     Pump();
     SetFolderBrowserAnswer([&](const std::string&) { return folder; });
+    ResponseWatch watch(window.Handle());
     const double start = NowSeconds();
     SendMessageA(window.Control(按钮_选择图片路径), BM_CLICK, 0, 0);
     const double elapsed = NowSeconds() - start;
     Pump();
+    if (worstResponseMs != nullptr) *worstResponseMs = std::max(*worstResponseMs, watch.WorstMs());
     return elapsed;
 }
 
@@ -342,6 +345,7 @@ int main(int argc, char** argv) {
     MainWindow* window = MainWindow::Create(GetModuleHandleA(nullptr));
     if (window == nullptr) return 1;
     double worstResponseMs = 0;
+    double worstScanResponseMs = 0;
 
     if (photoFolder.empty()) {
         photoFolder = TempFolder("quillmere-verify-bench-photos");
@@ -390,7 +394,7 @@ int main(int argc, char** argv) {
         const double ab2 = GdiplusLoads(photos, 2, both, true);
         for (size_t i = 0; i < photos.size(); ++i) wrongTwo += !(both[i] == sides[i]);
         const double pillow = PillowLoop(python, work, photoFolder, &pillowLoaded);
-        const double crop = CropScan(*window, photoFolder);
+        const double crop = CropScan(*window, photoFolder, &worstScanResponseMs);
         wrongCrop += CropMismatches(*window, photos, sides);
         runs.push_back(run);
         loadsA.push_back(a);
@@ -461,6 +465,7 @@ int main(int argc, char** argv) {
                     seconds * 1000.0 / files);
     }
     std::printf("worst message response during the verification runs: %.1f ms\n", worstResponseMs);
+    std::printf("worst message response during the crop page's scans of the photos: %.1f ms\n", worstScanResponseMs);
     DestroyWindow(window->Handle());
     ReleaseGlobals();
     return 0;

@@ -27,6 +27,9 @@ public:
     virtual const DecodeLimits& Limits() const = 0;
     // False for a check: a decoder may then skip work that only converts pixels and cannot fail.
     virtual bool KeepsPixels() const = 0;
+    // Whether row y (after Start) is kept. A decoder may pass over a row that is not, doing only
+    // the work that can fail, as long as the rows it keeps come out as a full decode gives them.
+    virtual bool Wants(uint32_t y) const = 0;
 };
 
 // Reads little-endian fields at fixed offsets; an offset past the end reads as absent.

@@ -72,6 +72,7 @@ public:
             return DecodeStatus::Corrupt;
 
         while (cinfo_.output_scanline < cinfo_.output_height) {
+            SkipUnwanted(sink);
             const JDIMENSION first = cinfo_.output_scanline;
             const JDIMENSION count = std::min<JDIMENSION>(kRowBatch, cinfo_.output_height - first);
             for (JDIMENSION i = 0; i < count; ++i) {
@@ -90,6 +91,19 @@ public:
 
 private:
     static constexpr JDIMENSION kRowBatch = 4;
+
+    // Passes over the rows from here that the sink does not keep. libjpeg-turbo still decodes
+    // their entropy-coded data (where a file can fail) but not their inverse DCT, upsampling or
+    // colour conversion, and the rows after come out as they would have. The last row is always
+    // read: a skip that reached the end would stop decoding the data there, as if it were whole.
+    void SkipUnwanted(RowSink& sink) {
+        const JDIMENSION last = cinfo_.output_height - 1;
+        JDIMENSION end = cinfo_.output_scanline;
+        while (end < last && !sink.Wants(end)) ++end;
+        while (cinfo_.output_scanline < end) {
+            if (jpeg_skip_scanlines(&cinfo_, end - cinfo_.output_scanline) == 0) break;
+        }
+    }
 
     struct ErrorManager {
         jpeg_error_mgr manager;

@@ -46,6 +46,7 @@ public:
     }
     const DecodeLimits& Limits() const override { return limits_; }
     bool KeepsPixels() const override { return true; }
+    bool Wants(uint32_t) const override { return true; }
 
     // After a successful decode: rows never reached stay transparent.
     DecodeStatus Finish() {
@@ -112,6 +113,7 @@ public:
     uint8_t* Row(uint32_t y) override { return rows_.data() + stride_ * (y % kScratchRows); }
     const DecodeLimits& Limits() const override { return limits_; }
     bool KeepsPixels() const override { return false; }
+    bool Wants(uint32_t) const override { return false; }
 
 private:
     const DecodeLimits& limits_;
@@ -156,6 +158,7 @@ public:
     }
     const DecodeLimits& Limits() const override { return limits_; }
     bool KeepsPixels() const override { return true; }
+    bool Wants(uint32_t y) const override { return y < height_ && slotOf_[y] != kScratch; }
 
     bool Started() const { return height_ != 0; }
     void MoveInto(PickedRows& picked) {

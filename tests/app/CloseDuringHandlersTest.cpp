@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 using testsupport::Pump;
@@ -44,12 +45,19 @@ TEST_F(CloseDuringHandlerTest, TheCloseWaitsForEveryHandlerThatDispatches) {
         const char* handler;
         std::function<void()> prepare;
         std::function<void()> trigger;
+        std::vector<std::string> titles;  // what the handler itself asked the folder browser
     };
+    TempFolder scanned("closing-scan");
+    for (int i = 0; i < 40; ++i) scanned.File("f" + std::to_string(i) + ".txt", "not a picture");
     const Case cases[] = {
-        {"导出失败名单", [this] { FillGrid(50, "失败", "非图片文件，或者图片不存在"); },
-         [this] { SendMessageA(window->Handle(), WM_COMMAND, 菜单_导出失败名单, 0); }},
-        {"导出超分辨率图片", [this] { FillGrid(50, "失败", "分辨率过高"); },
-         [this] { SendMessageA(window->Handle(), WM_COMMAND, 菜单_导出超分辨率图片, 0); }},
+        {"导出失败名单",
+         [this] { FillGrid(50, "失败", "非图片文件，或者图片不存在"); },
+         [this] { SendMessageA(window->Handle(), WM_COMMAND, 菜单_导出失败名单, 0); },
+         {}},
+        {"导出超分辨率图片",
+         [this] { FillGrid(50, "失败", "分辨率过高"); },
+         [this] { SendMessageA(window->Handle(), WM_COMMAND, 菜单_导出超分辨率图片, 0); },
+         {}},
         {"清除标识",
          [this] {
              for (int i = 0; i < 50; ++i) {
@@ -57,7 +65,16 @@ TEST_F(CloseDuringHandlerTest, TheCloseWaitsForEveryHandlerThatDispatches) {
                  SetSourceCell(C(超级列表框1), row, SourceImageRow::状态, "修改成功");
              }
          },
-         [this] { SendMessageA(C(按钮_清除标识), BM_CLICK, 0, 0); }},
+         [this] { SendMessageA(C(按钮_清除标识), BM_CLICK, 0, 0); },
+         {}},
+        // The scan lists the files at once and measures them while it dispatches.
+        {"选择图片路径",
+         [] {},
+         [this, &scanned] {
+             folderAnswer = scanned.Path();
+             SendMessageA(C(按钮_选择图片路径), BM_CLICK, 0, 0);
+         },
+         {"选择目标目录"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
@@ -73,7 +90,8 @@ TEST_F(CloseDuringHandlerTest, TheCloseWaitsForEveryHandlerThatDispatches) {
         c.trigger();
         EXPECT_TRUE(IsWindow(hwnd)) << "the window went while its handler still ran";
         EXPECT_TRUE(window->Closing());
-        EXPECT_TRUE(browserTitles.empty()) << "a handler started after the close was due";
+        EXPECT_EQ(browserTitles, c.titles) << "a handler started after the close was due";
+        browserTitles.clear();
         EXPECT_TRUE(messages.empty()) << "the handler left its loop instead of finishing";
         Pump();
         EXPECT_FALSE(IsWindow(hwnd)) << "the close is made once the handler has returned";

@@ -1,4 +1,5 @@
 #include "CropPageFixture.h"
+#include "ResizePictures.h"
 #include "../support/FileDrops.h"
 #include "../support/PopupMenuDriver.h"
 
@@ -247,6 +248,99 @@ TEST_F(ListDropTest, FilesAndFoldersAreAppendedInTheOrderDropped) {
     EXPECT_EQ(Column(SourceImageRow::状态), std::vector<std::string>(5, ""));
     EXPECT_EQ(TextOf(C(编辑框_裁剪文件路径)), last);
     EXPECT_EQ(fileFilters.size(), 1u) << "a drop opens no dialog";
+}
+
+// While a scan measures its files, the window answers: a timer the scan's waits dispatch deletes
+// a row, and later starts a second scan. Every row left gets its own file's 分辨率.
+struct ScanWatch {
+    CropPage* page = nullptr;
+    HWND list = nullptr;
+    int ticks = 0;
+    int rowsAtFirstTick = 0;
+    bool secondScan = false;
+    HWND scanButton = nullptr;
+};
+ScanWatch g_scan;
+
+void CALLBACK DuringScan(HWND, UINT, UINT_PTR, DWORD) {
+    ScanWatch& w = g_scan;
+    if (++w.ticks != 1) return;
+    w.rowsAtFirstTick = SourceRowCount(w.list);
+    // The user deletes the second row while the rest are measured.
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    SendMessageA(w.list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+    w.page->DeleteSelectedRow();
+    if (w.secondScan) PostMessageA(w.scanButton, BM_CLICK, 0, 0);
+}
+
+class ScanWhileAnsweringTest : public SourceListTest {
+protected:
+    void ScanWatched(const std::string& folder, bool secondScan) {
+        g_scan = ScanWatch();
+        g_scan.page = &window->Crop();
+        g_scan.list = List();
+        g_scan.secondScan = secondScan;
+        g_scan.scanButton = C(按钮_选择图片路径);
+        folderAnswer = folder;
+        SetTimer(window->Handle(), 79, 1, &DuringScan);
+        Click(按钮_选择图片路径);
+        KillTimer(window->Handle(), 79);
+    }
+    // Each row's 分辨率 is what one measure of its file gives.
+    void ExpectEachRowMeasured() {
+        for (int row = 0; row < Rows(); ++row) {
+            const std::string path = SourceCell(List(), row, SourceImageRow::图片路径);
+            EXPECT_EQ(SourceCell(List(), row, SourceImageRow::分辨率), ResolutionOfFile(path)) << path;
+        }
+    }
+};
+
+TEST_F(ScanWhileAnsweringTest, RowsDeletedWhileMeasuringLeaveTheOthersTheirOwnResolution) {
+    TempFolder photos("measuring");
+    for (int i = 0; i < 12; ++i) {
+        photos.File("p" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(400 + 40 * i, 300, i));
+    }
+    photos.File("notes.txt", "not a picture");
+    ScanWatched(photos.Path(), false);
+    EXPECT_GT(g_scan.ticks, 0) << "the window answered its timer during the scan";
+    EXPECT_EQ(g_scan.rowsAtFirstTick, 13) << "every file is listed before it is measured";
+    ASSERT_EQ(Rows(), 12);
+    std::vector<std::string> expected;
+    for (const std::string& name : EnumeratedFiles(photos.Path())) expected.push_back(photos.Path() + "\\" + name);
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(Column(SourceImageRow::图片路径), expected);
+    ExpectEachRowMeasured();
+    const std::vector<std::string> sizes = Column(SourceImageRow::分辨率);
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), ""), 0);
+}
+
+TEST_F(ScanWhileAnsweringTest, ASecondScanWhileTheFirstMeasuresReplacesIt) {
+    TempFolder first("measuring-first"), second("measuring-second");
+    for (int i = 0; i < 12; ++i) first.File("a" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(800, 600, i));
+    second.File("b.bmp", croptest::BmpBytes(7, 3));
+    second.File("c.txt", "c");
+    // The second scan's browser answers with the second folder.
+    SetFolderBrowserAnswer([&](const std::string& title) {
+        browserTitles.push_back(title);
+        return browserTitles.size() == 1 ? first.Path() : second.Path();
+    });
+    g_scan = ScanWatch();
+    g_scan.page = &window->Crop();
+    g_scan.list = List();
+    g_scan.secondScan = true;
+    g_scan.scanButton = C(按钮_选择图片路径);
+    SetTimer(window->Handle(), 79, 1, &DuringScan);
+    Click(按钮_选择图片路径);
+    KillTimer(window->Handle(), 79);
+    Pump();
+    EXPECT_EQ(browserTitles.size(), 2u);
+    std::vector<std::string> expected;
+    for (const std::string& name : EnumeratedFiles(second.Path())) expected.push_back(second.Path() + "\\" + name);
+    EXPECT_EQ(Column(SourceImageRow::图片路径), expected);
+    ExpectEachRowMeasured();
+    EXPECT_EQ(TextOf(C(编辑框_裁剪文件路径)), second.Path());
 }
 
 TEST_F(SourceListTest, ACancelledFileDialogChangesNothing) {

@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
     Write("jpeg", "grey.jpg", MakeJpeg(8, 8, JpegKind::Grey, 50));
     Write("jpeg", "cmyk.jpg", MakeJpeg(8, 8, JpegKind::Cmyk, 50));
     Write("jpeg", "ycck.jpg", MakeJpeg(8, 8, JpegKind::Ycck, 50));
+    Write("jpeg", "restarts.jpg", MakeJpeg(16, 48, JpegKind::Restarts, 50));
+    Write("jpeg", "sampling422.jpg", MakeJpeg(16, 40, JpegKind::Sampling422, 50));
+    Write("jpeg", "arithmetic-progressive.jpg", MakeJpeg(16, 40, JpegKind::ArithmeticProgressive, 50));
     Write("jpeg", "successive-approximation.jpg",
           MakeProgressiveGreyJpeg(
               16, 16, {{0, 0, 0, 1}, {1, 5, 0, 2}, {6, 63, 0, 2}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}}));

@@ -484,8 +484,19 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, JpegKind kind, int quality) {
     jpeg_set_defaults(&cinfo);
     if (kind == JpegKind::Ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (kind == JpegKind::Progressive) jpeg_simple_progression(&cinfo);
-    if (kind == JpegKind::Arithmetic) cinfo.arith_code = TRUE;
+    auto sample = [&cinfo](int component, int h, int v) {
+        cinfo.comp_info[component].h_samp_factor = h;
+        cinfo.comp_info[component].v_samp_factor = v;
+    };
+    if (kind == JpegKind::Sampling444) sample(0, 1, 1);
+    if (kind == JpegKind::Sampling422) sample(0, 2, 1);
+    if (kind == JpegKind::Sampling440) sample(0, 1, 2);
+    if (kind == JpegKind::Restarts || kind == JpegKind::ProgressiveRestarts) cinfo.restart_in_rows = 3;
+    if (kind == JpegKind::Progressive || kind == JpegKind::ProgressiveRestarts ||
+        kind == JpegKind::ArithmeticProgressive)
+        jpeg_simple_progression(&cinfo);
+    if (kind == JpegKind::Arithmetic || kind == JpegKind::ArithmeticProgressive) cinfo.arith_code = TRUE;
+    const bool textured = kind >= JpegKind::Sampling444;
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(size_t{width} * cinfo.input_components);
     while (cinfo.next_scanline < height) {
@@ -500,7 +511,7 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, JpegKind kind, int quality) {
                 // CMYK as Adobe stores it: inverted, so (r, g, b, 255) is the colour (r, g, b).
                 p[0] = r;
                 p[1] = g;
-                p[2] = 128;
+                p[2] = textured ? static_cast<uint8_t>((x * 37 + y * 91 + (x * y) % 29) % 200 + 28) : 128;
                 if (cmyk) p[3] = 255;
             }
         }

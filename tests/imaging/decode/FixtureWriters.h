@@ -113,8 +113,23 @@ Bytes MakeBlankPng(uint32_t width, uint32_t height, bool interlaced);
 // small file can claim a size its data does not fill.
 void SetPngSize(Bytes& png, uint32_t width, uint32_t height);
 
-enum class JpegKind { Baseline, Progressive, Arithmetic, Grey, Cmyk, Ycck };
-// A smooth gradient picture: r = x * 255 / (w-1), g = y * 255 / (h-1), b = 128.
+enum class JpegKind {
+    Baseline,
+    Progressive,
+    Arithmetic,
+    Grey,
+    Cmyk,
+    Ycck,
+    // Textured (b varies from pixel to pixel), so that a row that came out of place would show.
+    Sampling444,
+    Sampling422,
+    Sampling440,
+    Restarts,             // 4:2:0 with a restart marker every 3 MCU rows
+    ProgressiveRestarts,  // the same, progressive
+    ArithmeticProgressive,
+};
+// A smooth gradient picture: r = x * 255 / (w-1), g = y * 255 / (h-1), b = 128, or a texture for
+// the kinds that say so.
 Bytes MakeJpeg(uint32_t width, uint32_t height, JpegKind kind, int quality = 95);
 // One scan of a progressive greyscale JPEG: coefficients ss to se, successive approximation
 // bits ah and al.

@@ -25,6 +25,13 @@ std::vector<Picture> Pictures() {
                           JpegKind::Cmyk, JpegKind::Ycck}) {
         pictures.push_back({"JPEG", MakeJpeg(77, 45, kind, 80)});
     }
+    // Tall enough that the picks below pass over whole MCU rows, which the decoder skips.
+    for (JpegKind kind :
+         {JpegKind::Baseline, JpegKind::Progressive, JpegKind::Arithmetic, JpegKind::Grey, JpegKind::Cmyk,
+          JpegKind::Ycck, JpegKind::Sampling444, JpegKind::Sampling422, JpegKind::Sampling440, JpegKind::Restarts,
+          JpegKind::ProgressiveRestarts, JpegKind::ArithmeticProgressive}) {
+        pictures.push_back({"tall JPEG", MakeJpeg(61, 301, kind, 85)});
+    }
 
     PngLayout png;
     png.width = 23;
@@ -109,6 +116,17 @@ TEST(PickedRows, KeptRowsAreTheFullDecodesRows) {
              return r;
          }},
         {"the last row", [](uint32_t h) { return std::vector<uint32_t>{h - 1}; }},
+        // As the resize samples: far apart, landing anywhere in an MCU row.
+        {"every 37th row from 5",
+         [](uint32_t h) {
+             std::vector<uint32_t> r;
+             for (uint32_t y = 5; y < h; y += 37) r.push_back(y);
+             return r;
+         }},
+        {"two rows in the middle",
+         [](uint32_t h) {
+             return h > 2 ? std::vector<uint32_t>{h / 2, h / 2 + 1} : std::vector<uint32_t>{h / 2};
+         }},
         {"no row", [](uint32_t) { return std::vector<uint32_t>{}; }},
     };
     for (const Picture& picture : Pictures()) {

@@ -67,6 +67,10 @@ std::vector<Whole> WholeFiles() {
     return {
         {"baseline JPEG", MakeJpeg(48, 40, JpegKind::Baseline), 0},
         {"progressive JPEG", MakeJpeg(48, 40, JpegKind::Progressive), 0},
+        // Five MCU rows: the check passes over whole ones, still reading their data.
+        {"JPEG with restart markers", MakeJpeg(40, 80, JpegKind::Restarts), 0},
+        {"4:2:2 JPEG", MakeJpeg(40, 80, JpegKind::Sampling422), 0},
+        {"arithmetic progressive JPEG", MakeJpeg(40, 80, JpegKind::ArithmeticProgressive), 0},
         {"interlaced PNG", MakePng(png), 0},
         {"24-bit BMP", MakeBmp(bmp), 1},  // the last row's padding
         {"RLE8 BMP", MakeBmp(rle), 0},
