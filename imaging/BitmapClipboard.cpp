@@ -1,6 +1,21 @@
 // Exchanging pictures with the clipboard, as CF_BITMAP.
 #include "imaging/BitmapObject.h"
 
+namespace {
+// The clipboard must be opened with a window of the calling thread to be written: opened with
+// none, EmptyClipboard leaves it without an owner and SetClipboardData then fails. A message-only
+// window per thread serves, made on the thread's first copy; the system destroys it with its
+// thread, and it stays the owner of what was copied until then.
+HWND ClipboardOwner() {
+    thread_local HWND owner = nullptr;
+    if (owner == nullptr || !IsWindow(owner)) {
+        owner =
+            CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    return owner;
+}
+}  // namespace
+
 bool 新位图操作类::LoadFromClipboard(int32_t bitDepth) {
     Clear();
     if (!OpenClipboard(nullptr)) return false;
@@ -25,7 +40,8 @@ bool 新位图操作类::CopyToClipboard() {
         }
         GdiFlush();
     }
-    if (!OpenClipboard(nullptr)) return false;
+    const HWND owner = ClipboardOwner();
+    if (owner == nullptr || !OpenClipboard(owner)) return false;
     EmptyClipboard();
     const bool placed = SetClipboardData(CF_BITMAP, copy.Get()) != nullptr;
     if (placed) copy.Release();  // the clipboard's from now on

@@ -36,33 +36,16 @@ bool 新位图操作类::DrawOnto(新位图操作类& target, int32_t sourceX, i
 bool 新位图操作类::DrawToWindow(HWND window) {
     BITMAP bm = {};
     if (!DescribeSection(bm)) return false;
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[256];
-    } info = {};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = bm.bmWidth;
-    info.header.biHeight = bm.bmHeight;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = bm.bmBitsPixel;
-    info.header.biCompression = BI_RGB;
-    BITMAPINFO* const described = reinterpret_cast<BITMAPINFO*>(&info);
-    // Four bytes a pixel hold a row of any depth up to 32 bits with its padding.
-    std::vector<uint8_t> rows;
-    try {
-        rows.resize(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight) * 4);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    FlushGdiOutput();  // GetDIBits reads the section's memory
-    if (GetDIBits(memoryDc_.Get(), static_cast<HBITMAP>(dib_.Get()), 0, static_cast<UINT>(bm.bmHeight), rows.data(),
-                  described, DIB_RGB_COLORS) == 0) {
-        return false;
-    }
+    // The rows straight from the section's memory, described by the header and colour table it
+    // was made from. GetDIBits may not be given a bitmap selected into a device context, as the
+    // section always is into memoryDc_.
+    const BITMAPINFO* described = GetInfoPointer();
+    if (described == nullptr || bits_ == nullptr) return false;
+    FlushGdiOutput();  // the section's memory holds every pixel drawn so far
     HDC dc = GetDC(window);
     if (dc == nullptr) return false;
     const int painted = SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(bm.bmWidth), static_cast<DWORD>(bm.bmHeight), 0,
-                                          0, 0, static_cast<UINT>(bm.bmHeight), rows.data(), described, DIB_RGB_COLORS);
+                                          0, 0, static_cast<UINT>(bm.bmHeight), bits_, described, DIB_RGB_COLORS);
     ReleaseDC(window, dc);
     return painted > 0;
 }

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,12 +18,25 @@ OpenFileAnswer& FileAnswer() {
     return answer;
 }
 
-// Disables the program's enabled top-level windows while a dialog is up and restores them, the
-// active and the foreground window afterwards.
+FolderDialog& FolderDialogCall() {
+    static FolderDialog dialog;
+    return dialog;
+}
+
+OpenFileDialog& OpenFileDialogCall() {
+    static OpenFileDialog dialog;
+    return dialog;
+}
+
+// Disables the program's other enabled top-level windows while a dialog is up and restores them,
+// the active and the foreground window afterwards. The owner is left to the dialog, which
+// disables it itself and enables it again before it goes: an owner still disabled when its dialog
+// closes cannot take the activation back, and Windows gives it to another program's window.
 class ModalScope {
 public:
     ModalScope() : active_(GetActiveWindow()), foreground_(GetForegroundWindow()) {
         EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&disabled_));
+        disabled_.erase(std::remove(disabled_.begin(), disabled_.end(), active_), disabled_.end());
         for (HWND hwnd : disabled_) EnableWindow(hwnd, FALSE);
     }
     ~ModalScope() {
@@ -51,8 +65,10 @@ std::string BrowseForFolder(const std::string& title) {
     BROWSEINFOA info = {};
     info.hwndOwner = modal.Owner();
     info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_EDITBOX;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    // Only places with a file-system path can be chosen: OK is grey on Libraries, This PC and
+    // network roots, which would otherwise read as a cancel.
+    info.ulFlags = BIF_EDITBOX | BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE chosen = FolderDialogCall() ? FolderDialogCall()(&info) : SHBrowseForFolderA(&info);
     std::string path;
     if (chosen != nullptr) {
         char buffer[MAX_PATH] = {};
@@ -87,7 +103,17 @@ std::string ChooseOpenFile(const std::string& filter) {
     dialog.nMaxFile = sizeof path;
     // The program's later relative paths must not follow the user's browsing.
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    return GetOpenFileNameA(&dialog) ? std::string(path) : std::string();
+    // OFN_NOCHANGEDIR is ignored by GetOpenFileName: the folder the user browsed to would stay the
+    // current directory, and could not be renamed, deleted or ejected while the program runs.
+    char current[MAX_PATH * 2] = {};
+    const DWORD kept = GetCurrentDirectoryA(sizeof current, current);
+    const BOOL chosen = OpenFileDialogCall() ? OpenFileDialogCall()(&dialog) : GetOpenFileNameA(&dialog);
+    if (kept > 0 && kept < sizeof current) SetCurrentDirectoryA(current);
+    return chosen ? std::string(path) : std::string();
 }
 
 void SetOpenFileAnswer(OpenFileAnswer answer) { FileAnswer() = std::move(answer); }
+
+void SetFolderDialogForTests(FolderDialog dialog) { FolderDialogCall() = std::move(dialog); }
+
+void SetOpenFileDialogForTests(OpenFileDialog dialog) { OpenFileDialogCall() = std::move(dialog); }

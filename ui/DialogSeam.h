@@ -1,4 +1,8 @@
 #pragma once
+#include <windows.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
 #include <functional>
 #include <string>
 
@@ -19,3 +23,10 @@ std::string ChooseOpenFile(const std::string& filter);
 using OpenFileAnswer = std::function<std::string(const std::string& filter)>;
 // Replaces the real dialog until called again with an empty function.
 void SetOpenFileAnswer(OpenFileAnswer answer);
+
+// Beneath the answers above: the shell's own calls, replaced for tests that look at what the
+// program hands them and at what it does around them (the owner's state, the current directory).
+using FolderDialog = std::function<PIDLIST_ABSOLUTE(BROWSEINFOA* info)>;
+void SetFolderDialogForTests(FolderDialog dialog);
+using OpenFileDialog = std::function<BOOL(OPENFILENAMEA* dialog)>;
+void SetOpenFileDialogForTests(OpenFileDialog dialog);

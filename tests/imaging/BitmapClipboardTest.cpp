@@ -37,6 +37,10 @@ TEST(BitmapClipboard, APictureComesBackFromTheClipboardWithItsSizeAndColours) {
     const ByteString before = original.ToBmpBytes();
     ASSERT_TRUE(original.CopyToClipboard());
     EXPECT_EQ(original.ToBmpBytes(), before) << "the object keeps its own picture";
+    // Owned by a window of this thread: with no owner, Windows refuses the data.
+    const HWND owner = GetClipboardOwner();
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(GetWindowThreadProcessId(owner, nullptr), GetCurrentThreadId());
     const struct { int32_t requested, expected; } cases[] = {{0, DisplayBitDepth()}, {24, 24}, {32, 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "LoadFromClipboard(" << c.requested << ")");
