@@ -2,6 +2,8 @@
 
 #include "concurrency/MessageWaits.h"
 
+#include <algorithm>
+
 #include <optional>
 
 namespace {
@@ -28,11 +30,18 @@ PoolRunEnd RunRowsOnPool(WorkerPool& pool, const PoolRunSteps& steps) {
         if (pool.State() == WorkerPool::Stopped) return PoolRunEnd::StoppedElsewhere;
         if ((stopped = stopRequested())) break;
         pending = steps.countPending();
-        if (pool.IdleThreads() > 0 && pending > 0 && !(stopped = stopRequested())) steps.handOut(pending);
+        if (pool.IdleThreads() > 0 && pending > 0 && !(stopped = stopRequested())) {
+            // Workers that are idle but about to take a task already handed out are not free.
+            const int free = std::max(1, pool.IdleThreads() - pool.QueuedTasks());
+            for (int given = 0; given < free && pending > 0; ++given) {
+                steps.handOut(pending);
+                if (given + 1 < free) pending = steps.countPending();
+            }
+        }
         if (stopped) break;
         progress();
-        if (steps.passPauseMs >= 0) {
-            SleepPumping(steps.passPauseMs);
+        if (steps.waitBetweenPasses && pending > 0) {
+            pool.WaitTaskOrMessage(kPollMs);
             if (cancelled()) return PoolRunEnd::Cancelled;
         }
     }

@@ -9,7 +9,11 @@
 //   1. Stop whatever an earlier run left, then start the pool with the page's thread count
 //      (five workers at least, pumping while they come up).
 //   2. Each pass: dispatch pending messages, count the pending rows, and when a worker is idle
-//      hand out one row; then the page's pause. Passes go on while the last count was above 0.
+//      hand out a row for each worker free to take one (one at least); then, for a page that
+//      asks, wait until a task starts or ends or a message arrives. Passes go on while the last
+//      count was above 0. The wait is an event, not a pause: a pause of 1 ms lasts a timer tick
+//      (about 16 ms) wherever the timer's resolution is not raised, as Windows does not raise it
+//      for a minimised or hidden window, which would then get some 64 rows a second.
 //   3. Every 10 ms, until the pool is idle: then stop it and wait, still dispatching, until it
 //      has stopped. The caller reports.
 // The run leaves early, without stopping the pool, when `cancelled` says so after a dispatch (the
@@ -24,8 +28,8 @@ struct PoolRunSteps {
     std::function<int()> countPending;
     // One row, when a worker is idle and the count just made is above 0.
     std::function<void(int pending)> handOut;
-    // SleepPumping after each pass; below 0 a pass only dispatches.
-    int passPauseMs = -1;
+    // Whether a pass ends by waiting for a task or a message; otherwise a pass only dispatches.
+    bool waitBetweenPasses = false;
     // Every row is out; tasks may still be running.
     std::function<void()> allHandedOut;
     std::function<bool()> cancelled;

@@ -376,6 +376,12 @@ bool WorkerPool::WaitTaskDone(int timeoutMs, bool pumpMessages) {
     }
 }
 
+void WorkerPool::WaitTaskOrMessage(DWORD timeoutMs) {
+    const HANDLE done = taskDone_;
+    if (state_ != Running || done == nullptr) return;
+    MsgWaitForMultipleObjects(1, &done, FALSE, timeoutMs, QS_ALLINPUT);
+}
+
 bool WorkerPool::SignalTaskDone() {
     if (state_ != Running) return false;
     return SetEvent(taskDone_) != FALSE;

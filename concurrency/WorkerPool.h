@@ -42,6 +42,9 @@ public:
     bool Submit(Task task, int32_t arg1 = 0, intptr_t arg2 = 0);
     bool SubmitAddress(uintptr_t taskAddress, int32_t arg1 = 0, intptr_t arg2 = 0);
     bool WaitTaskDone(int timeoutMs = -1, bool pumpMessages = false);
+    // Returns when a task starts or ends, a message arrives for the calling thread, or the time is
+    // up; dispatches nothing itself.
+    void WaitTaskOrMessage(DWORD timeoutMs);
     bool SignalTaskDone();
 
     int IdleThreads() const { return liveThreads_ - busyThreads_; }

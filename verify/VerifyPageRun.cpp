@@ -13,23 +13,7 @@
 #include "verify/ImageRecord.h"
 #include "verify/RecordGrid.h"
 
-#include <mmsystem.h>
-
 namespace {
-// Sleep(1) lasts a whole timer tick (some 15.6 ms) unless the timer resolution is raised: the
-// hand-out loop's 1 ms pause after each row would cap a run at about 64 rows a second.
-class FineTimerResolution {
-public:
-    FineTimerResolution() : raised_(timeBeginPeriod(1) == TIMERR_NOERROR) {}
-    ~FineTimerResolution() {
-        if (raised_) timeEndPeriod(1);
-    }
-    FineTimerResolution(const FineTimerResolution&) = delete;
-    FineTimerResolution& operator=(const FineTimerResolution&) = delete;
-
-private:
-    const bool raised_;
-};
 
 // Hands row k to the pool with its marks in place first: a task that finishes at once must not
 // have its "已完成" overwritten by them.
@@ -121,7 +105,7 @@ void VerifyPage::StartVerification() {
         while (lowest >= 1 && !rows.CellText(lowest, ImageRecord::状态).empty()) --lowest;
         if (lowest >= 1) HandOutRow(run, lowest);
     };
-    steps.passPauseMs = 1;
+    steps.waitBetweenPasses = true;
     steps.allHandedOut = [&] {
         handingOut = false;
         SetColoredText(statusLabel, "任务完成", kTextGreen);
@@ -136,11 +120,7 @@ void VerifyPage::StartVerification() {
         if (WindowText(resultLabel) != counts) SetWindowTextA(resultLabel, counts.c_str());
         ShowTaskbarProgress(window, DoneRecords(model) - doneBefore, total);
     };
-    PoolRunEnd end;
-    {
-        const FineTimerResolution fineTimer;
-        end = RunRowsOnPool(ThePool(), steps);
-    }
+    const PoolRunEnd end = RunRowsOnPool(ThePool(), steps);
     if (end == PoolRunEnd::NotStarted || end == PoolRunEnd::Cancelled) return;
     SetWindowTextA(button, "验证图片");
     switch (end) {

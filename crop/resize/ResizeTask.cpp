@@ -75,5 +75,4 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
                                                             : " 修改失败：" + name + "（" + failure + "）");
         PostResizeReport(run->reports, std::move(report));
     }
-    TheProcessHelper().TrimWorkingSet();
 }

@@ -5,6 +5,7 @@
 #include "crop/SourceList.h"
 #include "common/FileBytes.h"
 #include "concurrency/ParallelPieces.h"
+#include "concurrency/ProcessHelper.h"
 #include "concurrency/ProcessObjects.h"
 #include "imaging/decode/PictureDecoder.h"
 #include "imaging/encode/JpegEncoder.h"
@@ -893,7 +894,10 @@ TEST_F(BatchResizeTest, TwoHundredRowsOnTenThreadsEachEndDoneOnceWithTheirLines)
                 ReadText(output.Path() + "\\" + names[static_cast<size_t>(row)] + ".jpg").size() != outputSize)
                 ++markedBeforeWritten;
         });
+        // The working set is trimmed once for the run, not for each picture.
+        const uint64_t trims = TrimWorkingSetCalls();
         Resize();
+        EXPECT_EQ(TrimWorkingSetCalls() - trims, 1u);
     }
     for (int row = 0; row < kRows; ++row)
         EXPECT_EQ(marksOf[row], (std::vector<std::string>{"正在执行", "修改成功"})) << names[static_cast<size_t>(row)];
