@@ -128,6 +128,27 @@ HeadedRead ReadWholeFileIfHead(const std::string& path, size_t headBytes, const 
     return result;
 }
 
+namespace {
+// The move needs delete access to the target and to the temporary file. A virus scanner, the
+// search indexer or a thumbnail handler that has either open for a moment refuses it with a
+// sharing violation or a denied access: the move is tried again for about two seconds before it
+// counts as failed.
+constexpr DWORD kMovePatienceMs = 2000;
+constexpr DWORD kMoveRetryMs = 50;
+
+bool MoveOver(const char* temporary, const std::string& path) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        const bool held =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+        if (!held || GetTickCount() - start >= kMovePatienceMs) return false;
+        Sleep(kMoveRetryMs);
+    }
+}
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
@@ -158,8 +179,7 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     FileHandle file(handle);
     const bool written = WriteAll(file.Get(), static_cast<const char*>(data), size) && FlushFileBuffers(file.Get());
     const UnmarkedStep step;
-    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close() &&
-        MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close() && MoveOver(temporary, path))
         return true;
     file.Close();
     DeleteFileA(temporary);  // gone already when it was still marked

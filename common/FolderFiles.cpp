@@ -5,8 +5,6 @@
 #include <windows.h>
 
 namespace {
-constexpr DWORD kTakenAttributes = 0x37;  // read-only, hidden, system, folder, archive
-
 class SearchHandle {
 public:
     explicit SearchHandle(HANDLE handle) : handle_(handle) {}
@@ -22,7 +20,9 @@ private:
 };
 }  // namespace
 
-bool IsEnumeratedEntryTaken(unsigned long attributes) { return (attributes & kTakenAttributes) != 0; }
+bool IsListedFolderEntry(unsigned long attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& visit) {
     if (!EndsWithBackslash(folder)) folder += '\\';
@@ -30,11 +30,9 @@ std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& vis
     SearchHandle search(FindFirstFileA((folder + "*.*").c_str(), &entry));
     if (search.Get() == INVALID_HANDLE_VALUE) return folder;
     do {
-        if (!IsEnumeratedEntryTaken(entry.dwFileAttributes)) continue;
         const std::string name = entry.cFileName;
         if (name == "." || name == "..") continue;
-        const DWORD attributes = GetFileAttributesA((folder + name).c_str()) & kTakenAttributes;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!IsListedFolderEntry(GetFileAttributesA((folder + name).c_str()))) continue;
         visit(folder, name);
     } while (FindNextFileA(search.Get(), &entry));
     return folder;

@@ -4,11 +4,12 @@
 
 // The files directly inside a folder, as both pages list them. Any thread.
 //
-// The enumeration yields only entries carrying one of read-only, hidden, system, folder or archive
-// (0x37); each is then looked up again by folder + name, and skipped when that look-up says
-// folder. A name the code page cannot spell comes back from the enumeration with "?" in it: its
-// second look-up fails, reads as every bit set, and the entry is skipped like a folder, so no row
-// ever holds a path that cannot be opened.
+// Every entry the enumeration yields is looked up again by folder + name, and skipped when that
+// look-up says folder. Files are taken whatever their attributes: one whose archive bit a backup
+// tool cleared has none but FILE_ATTRIBUTE_NORMAL, and is a picture the user asked for all the
+// same. A name the code page cannot spell comes back from the enumeration with "?" in it: its
+// second look-up fails, and the entry is skipped like a folder, so no row ever holds a path that
+// cannot be opened.
 
 using FolderFileVisitor = std::function<void(const std::string& folder, const std::string& name)>;
 
@@ -17,5 +18,6 @@ using FolderFileVisitor = std::function<void(const std::string& folder, const st
 // ScanFolder and the crop page's ForEachFileInFolder are this one function.
 std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& visit);
 
-// Whether the enumeration takes an entry with these attributes at all.
-bool IsEnumeratedEntryTaken(unsigned long attributes);
+// Whether an entry whose second look-up gave these attributes is listed: a file, whatever its
+// attributes; not a folder, nor a name that look-up could not find.
+bool IsListedFolderEntry(unsigned long lookedUpAttributes);

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,14 +22,16 @@ std::string Cell(HWND list, int row, int column) {
     if (column < 0 || column >= SourceImageRow::kColumnCount) return {};
     std::vector<char> buffer(MAX_PATH);
     for (;;) {
-        buffer[0] = '\0';
+        std::fill(buffer.begin(), buffer.end(), '\0');
         LVITEMA item = {};
         item.iSubItem = column;
         item.pszText = buffer.data();
         item.cchTextMax = static_cast<int>(buffer.size());
-        const size_t length =
-            static_cast<size_t>(SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)));
-        // A text that comes near the buffer's end may have been cut, a double-byte character short.
+        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        // The message's result counts characters on common controls 6, not bytes: a GBK text's
+        // length is taken from the text itself. One that comes near the buffer's end may have
+        // been cut, a double-byte character short.
+        const size_t length = strnlen(buffer.data(), buffer.size());
         if (length + 2 < buffer.size()) return std::string(buffer.data(), length);
         buffer.resize(buffer.size() * 2);
     }

@@ -60,9 +60,12 @@ void VerifyPage::PreviewPicture(const std::string& path, const std::string& name
     }
     const std::string resolution = std::to_string(size.width) + "*" + std::to_string(size.height);
     if (picture.status != imaging::DecodeStatus::Ok) {
-        const std::string placeholderFile = PlaceholderFilePath();
-        if (WriteWholeFile(placeholderFile, PlaceholderPictureBytes()))
-            DrawSqueezed(previewPanel_, DecodeBytes(ReadWholeFile(placeholderFile)));
+        // The file is written where it always was, when the program's folder allows it; the
+        // placeholder is shown from the program's own bytes either way, so a program installed
+        // in a read-only folder (Program Files, a share) still shows it.
+        const std::string placeholder = PlaceholderPictureBytes();
+        WriteWholeFile(PlaceholderFilePath(), placeholder);
+        DrawSqueezed(previewPanel_, DecodeBytes(placeholder));
         SetColoredText(nameLabel_, "[ " + name + " ]非图片文件", kTextRed);
         SetWindowTextA(resolutionLabel_, resolution.c_str());
         return;

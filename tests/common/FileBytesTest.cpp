@@ -81,6 +81,39 @@ TEST(WriteWholeFile, AFailedWriteKeepsWhatStoodThere) {
     EXPECT_EQ(FilesIn(folder.Path()).size(), 2u) << "only the list and the folder";
 }
 
+// Another program holding the target open for a moment (a virus scanner, the indexer) refuses the
+// move over it: the write waits for it, about two seconds at most, and then keeps what stood there.
+TEST(WriteWholeFile, ATargetHeldOpenForAMomentIsWaitedFor) {
+    TempFolder folder("held");
+    struct Case {
+        const char* what;
+        DWORD heldMs;
+        bool replaced;
+    };
+    const Case cases[] = {{"held for 300 ms", 300, true}, {"held for 6 s", 6000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.File("photo.jpg", "the earlier picture");
+        const HANDLE held =
+            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::thread release([held, ms = c.heldMs] {
+            Sleep(ms);
+            CloseHandle(held);
+        });
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(WriteWholeFile(path, "the new picture"), c.replaced);
+        const DWORD took = GetTickCount() - start;
+        release.join();
+        EXPECT_EQ(ReadWholeFile(path), c.replaced ? "the new picture" : "the earlier picture");
+        if (!c.replaced) {
+            EXPECT_GE(took, 1500u) << "given up only after waiting";
+            EXPECT_LT(took, 5500u) << "not waited for as long as it was held";
+        }
+        EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"photo.jpg"}) << "no temporary file is left";
+    }
+}
+
 TEST(ReadWholeFile, MissingAndEmptyFilesReadAsNothing) {
     TempFolder folder("read");
     EXPECT_EQ(ReadWholeFile(folder.Path() + "\\none"), "");

@@ -1,9 +1,12 @@
 #include "CropPageFixture.h"
+#include "verify/RecordGrid.h"
+#include "concurrency/ProcessHelper.h"
 #include "ResizePictures.h"
 #include "../support/FileDrops.h"
 #include "../support/PopupMenuDriver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -129,28 +132,44 @@ TEST_F(SourceListTest, AShortJpegWithABogusSegmentLengthIsListedAsNothingScanAft
     }
 }
 
-TEST_F(SourceListTest, EntriesAreTakenOnlyWithOneOfTheListedAttributeBits) {
+// A file is listed whatever its attributes: one whose archive bit a backup tool cleared has only
+// FILE_ATTRIBUTE_NORMAL left. Wine reports the archive bit on every file, so the attributes
+// themselves are tried too.
+TEST(FolderEntries, AFileIsListedWhateverItsAttributesAFolderNever) {
     struct Case {
         unsigned long attributes;
-        bool taken;
+        bool listed;
     };
     const Case cases[] = {
-        {FILE_ATTRIBUTE_NORMAL, false},    {0, false},
-        {FILE_ATTRIBUTE_TEMPORARY, false}, {FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_OFFLINE, false},
-        {FILE_ATTRIBUTE_READONLY, true},   {FILE_ATTRIBUTE_HIDDEN, true},
-        {FILE_ATTRIBUTE_SYSTEM, true},     {FILE_ATTRIBUTE_DIRECTORY, true},
-        {FILE_ATTRIBUTE_ARCHIVE, true},    {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY, true},
+        {FILE_ATTRIBUTE_NORMAL, true},
+        {FILE_ATTRIBUTE_TEMPORARY, true},
+        {FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_OFFLINE, true},
+        {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, true},
+        {FILE_ATTRIBUTE_ARCHIVE, true},
+        {FILE_ATTRIBUTE_DIRECTORY, false},
+        {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, false},
+        {INVALID_FILE_ATTRIBUTES, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsEnumeratedEntryTaken(c.attributes), c.taken) << std::hex << c.attributes;
+    for (const Case& c : cases) EXPECT_EQ(IsListedFolderEntry(c.attributes), c.listed) << std::hex << c.attributes;
+}
 
-    // Through a real folder too, where the file system keeps a file without any of those bits.
+TEST_F(SourceListTest, AFileWithNoneOfTheUsualAttributesIsListedOnBothPages) {
     TempFolder folder("normal");
     const std::string plain = folder.File("plain.bmp", BmpBytes(2, 2));
-    SetFileAttributesA(plain.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if ((GetFileAttributesA(plain.c_str()) & 0x37) != 0) return;  // this file system always marks files
+    const std::string hidden = folder.File("hidden.bmp", BmpBytes(3, 2));
+    ASSERT_TRUE(SetFileAttributesA(plain.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    folder.Folder("sub", FILE_ATTRIBUTE_NORMAL);
     folderAnswer = folder.Path();
     Click(按钮_选择图片路径);
-    EXPECT_EQ(Rows(), 0);
+    std::vector<std::string> names = Column(SourceImageRow::名称);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hidden.bmp", "plain.bmp"}));
+    window->SelectPage(TabPage::Verify);
+    Click(按钮_选择);
+    RecordGrid& grid = *RecordGrid::FromWindow(C(高级表格1));
+    EXPECT_EQ(grid.RowCount(), 3) << "the verification page lists both as well";
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(SourceListTest, ScanningAgainOrCancellingEmptiesTheListFirst) {
@@ -303,7 +322,9 @@ TEST_F(ScanWhileAnsweringTest, RowsDeletedWhileMeasuringLeaveTheOthersTheirOwnRe
         photos.File("p" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(400 + 40 * i, 300, i));
     }
     photos.File("notes.txt", "not a picture");
+    const uint64_t trims = TrimWorkingSetCalls();
     ScanWatched(photos.Path(), false);
+    EXPECT_EQ(TrimWorkingSetCalls() - trims, 1u) << "trimmed once for the scan, not for each file";
     EXPECT_GT(g_scan.ticks, 0) << "the window answered its timer during the scan";
     EXPECT_EQ(g_scan.rowsAtFirstTick, 13) << "every file is listed before it is measured";
     ASSERT_EQ(Rows(), 12);
@@ -370,6 +391,24 @@ TEST_F(SourceListTest, NumbersAreNeverRewritten) {
     EXPECT_EQ(window->Crop().AppendSourceRow("C:\\d.bmp", "d.bmp", "1*1"), 2);
     EXPECT_EQ(Column(SourceImageRow::序号), (std::vector<std::string>{"1", "3", "3"}));
     EXPECT_EQ(Column(SourceImageRow::分辨率), (std::vector<std::string>{"0*0", "0*0", "1*1"}));
+}
+
+// Common controls 6 answer LVM_GETITEMTEXTA with the text's length in characters, not bytes, as
+// Wine's list view does not: a subclass gives that answer, and GBK texts still read back whole.
+LRESULT CALLBACK CountCharacters(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+    if (message != LVM_GETITEMTEXTA) return result;
+    const LVITEMA* item = reinterpret_cast<const LVITEMA*>(lParam);
+    return MultiByteToWideChar(936, 0, item->pszText, static_cast<int>(std::strlen(item->pszText)), nullptr, 0);
+}
+
+TEST_F(SourceListTest, CellsReadBackWholeWhenTheListCountsCharacters) {
+    ASSERT_TRUE(SetWindowSubclass(List(), &CountCharacters, 1, 0));
+    const std::string path = "C:\\照片\\证件照.jpg";
+    const int row = window->Crop().AppendSourceRow(path, "证件照.jpg", "0*0");
+    EXPECT_EQ(SourceCell(List(), row, SourceImageRow::图片路径), path);
+    EXPECT_EQ(SourceCell(List(), row, SourceImageRow::名称), "证件照.jpg");
+    RemoveWindowSubclass(List(), &CountCharacters, 1);
 }
 
 TEST_F(SourceListTest, LongCellsReadBackWhole) {

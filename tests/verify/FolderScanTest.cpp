@@ -29,10 +29,9 @@ TEST_F(FolderScanTest, ExactlyTheFilesBecomeNumberedRows) {
     folder.Folder("readonly", FILE_ATTRIBUTE_READONLY);
     folder.Folder("archived", FILE_ATTRIBUTE_ARCHIVE);
     folder.File("sub\\inner.jpg");
-    // A file with none of the listed attribute bits, where the file system keeps that.
+    // A file with no attribute but FILE_ATTRIBUTE_NORMAL is a file all the same.
     const std::string plain = folder.File("plain.dat");
     SetFileAttributesA(plain.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const bool plainIsUnlisted = (GetFileAttributesA(plain.c_str()) & 0x37) == 0;
 
     folderAnswer = folder.Path();
     Click(按钮_选择);
@@ -43,9 +42,7 @@ TEST_F(FolderScanTest, ExactlyTheFilesBecomeNumberedRows) {
     EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
     EXPECT_EQ(window->Verify().ScanFolder(), folder.Path() + "\\");
 
-    // Wine keeps the archive bit on every file, so there the "normal" file is listed too.
-    std::vector<std::string> expected = {"a.jpg", "b.txt", "图片.png"};
-    if (!plainIsUnlisted) expected.push_back("plain.dat");
+    std::vector<std::string> expected = {"a.jpg", "b.txt", "图片.png", "plain.dat"};
     std::vector<std::string> listed;
     for (int row = 1; row < Grid().RowCount(); ++row) {
         SCOPED_TRACE(row);

@@ -156,18 +156,22 @@ TEST_F(PreviewTest, AFileThatIsNoPictureShowsThePlaceholderWrittenToTheProgramFo
     EXPECT_EQ(PanelSamples(), placeholderShown);
 }
 
-TEST_F(PreviewTest, APlaceholderFileThatCannotBeWrittenLeavesThePanelAsItWas) {
-    PlaceholderFileGuard guard;
-    ASSERT_TRUE(CreateDirectoryA(PlaceholderFilePath().c_str(), nullptr)) << "a folder stands in the file's way";
+// A program in a folder it cannot write to (Program Files, a read-only share) still shows the
+// placeholder for a file that is no picture, as it shows it when tmp.jpg can be written.
+TEST_F(PreviewTest, APlaceholderFileThatCannotBeWrittenStillShowsThePlaceholder) {
     TempFolder folder("blocked");
     folder.File("quads.bmp", QuadrantBmp(60, 40, kQuadrants));
     folder.File("notes.txt", "text");
     Scan(folder);
-    ClickRow(RowOf("quads.bmp"));
-    const std::vector<COLORREF> shown = PanelSamples();
-
     ClickRow(RowOf("notes.txt"));
-    EXPECT_EQ(PanelSamples(), shown);
+    const std::vector<COLORREF> placeholderShown = PanelSamples();
+    ClickRow(RowOf("quads.bmp"));
+    ASSERT_NE(PanelSamples(), placeholderShown);
+
+    PlaceholderFileGuard guard;
+    ASSERT_TRUE(CreateDirectoryA(PlaceholderFilePath().c_str(), nullptr)) << "a folder stands in the file's way";
+    ClickRow(RowOf("notes.txt"));
+    EXPECT_EQ(PanelSamples(), placeholderShown);
     EXPECT_EQ(TextOf(C(标签_标识)), "[ notes.txt ]非图片文件");
     EXPECT_EQ(GetLabelTextColor(C(标签_标识)), kRed);
     EXPECT_EQ(TextOf(C(标签_分辨率)), "0*0");
