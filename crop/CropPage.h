@@ -36,6 +36,7 @@ struct CropViewState {
     int32_t dragSpriteX = 0, dragSpriteY = 0;
     int32_t zoomPermille = 1000;
     int32_t angleDegrees = 90;
+    int32_t wheelRest = 0;  // the wheel's distance not yet a whole notch
     // The file whose decoded picture the view shows, as a row click loaded it; empty for the
     // placeholder, a file that did not decode and any drop. The save deletes only this file.
     std::string shownPath;
@@ -87,7 +88,7 @@ public:
     void ResetAngle();
     void ZoomIn();
     void ZoomOut();
-    // One step in the wheel's direction per event, whatever the distance.
+    // One step in the wheel's direction per notch (120) the distance adds up to.
     void ZoomByWheel(int distance);
     void RotateQuarterTurn();
     void BeginDrag(int x, int y);

@@ -107,6 +107,7 @@ void CropPage::LoadPictureIntoCropView(const std::string& path, const std::strin
 
 void CropPage::ResetZoom() {
     viewState_.zoomPermille = 1000 / 4;
+    viewState_.wheelRest = 0;
     ApplyZoom();
 }
 
@@ -136,8 +137,12 @@ void CropPage::ZoomOut() {
 }
 
 void CropPage::ZoomByWheel(int distance) {
-    if (distance > 0) ZoomIn();
-    if (distance < 0) ZoomOut();
+    // Smooth wheels and touchpads send a notch in several smaller messages: their distance adds
+    // up, and each full notch is one step. A turn the other way starts afresh.
+    if ((distance > 0) != (viewState_.wheelRest > 0)) viewState_.wheelRest = 0;
+    viewState_.wheelRest += distance;
+    for (; viewState_.wheelRest >= WHEEL_DELTA; viewState_.wheelRest -= WHEEL_DELTA) ZoomIn();
+    for (; viewState_.wheelRest <= -WHEEL_DELTA; viewState_.wheelRest += WHEEL_DELTA) ZoomOut();
 }
 
 void CropPage::RotateQuarterTurn() {

@@ -598,6 +598,22 @@ void RecordGrid::OnHScroll(int code) {
     ScrollTo(topRow_, left);
 }
 
+void RecordGrid::OnWheel(int distance) {
+    // Smooth wheels and touchpads send a notch in several smaller messages: their distance adds
+    // up, a notch scrolling the lines the system's setting says (a page for its page setting),
+    // and a turn the other way starts afresh.
+    UINT lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == 0) return;
+    if ((distance > 0) != (wheelRest_ > 0)) wheelRest_ = 0;
+    wheelRest_ += distance;
+    const int perNotch = lines == WHEEL_PAGESCROLL ? std::max(VisibleDataRows(), 1) : static_cast<int>(lines);
+    const int rows = wheelRest_ * perNotch / WHEEL_DELTA;
+    if (rows == 0) return;
+    wheelRest_ -= rows * WHEEL_DELTA / perNotch;
+    ScrollTo(topRow_ - rows, leftPixel_);
+}
+
 void RecordGrid::OnKeyDown(WPARAM key) {
     if ((key == 'C' || key == VK_INSERT) && GetKeyState(VK_CONTROL) < 0) {
         NMHDR header = {};
@@ -649,14 +665,14 @@ void RecordGrid::OnPaint() {
     HDC windowDc = BeginPaint(hwnd_, &paint);
     RECT client;
     GetClientRect(hwnd_, &client);
-    // Paint off screen: a full repaint of a busy grid must not flicker.
-    HDC dc = CreateCompatibleDC(windowDc);
-    HBITMAP buffer = CreateCompatibleBitmap(windowDc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-    HGDIOBJ oldBitmap = SelectObject(dc, buffer);
+    // Drawn straight into the window: at a display scale above 100 % Windows' GDI scaling draws
+    // text sharp only where it is drawn to the window itself, not into a bitmap the program then
+    // copies. Only the rows the update needs are drawn, so a write from a run repaints one row.
+    HDC dc = windowDc;
     HGDIOBJ oldFont = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
 
     HBRUSH background = CreateSolidBrush(backgroundColor_);
-    FillRect(dc, &client, background);
+    FillRect(dc, &paint.rcPaint, background);
     HPEN gridPen = CreatePen(PS_SOLID, 1, gridLineColor_);
     HGDIOBJ oldPen = SelectObject(dc, gridPen);
     SetBkMode(dc, TRANSPARENT);
@@ -719,14 +735,10 @@ void RecordGrid::OnPaint() {
     for (int i = 0; i < visible && topRow_ + i < rows; ++i)
         if (needed(headerHeight + i * rowHeight_)) paintRow(topRow_ + i, headerHeight + i * rowHeight_);
 
-    BitBlt(windowDc, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
     DeleteObject(gridPen);
     DeleteObject(background);
-    DeleteObject(buffer);
-    DeleteDC(dc);
     EndPaint(hwnd_, &paint);
 }
 
@@ -747,7 +759,7 @@ LRESULT RecordGrid::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnHScroll(LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
-        ScrollTo(topRow_ - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, leftPixel_);
+        OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
     case WM_KEYDOWN:
         OnKeyDown(wParam);

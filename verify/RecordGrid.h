@@ -173,6 +173,7 @@ private:
     void OnVScroll(int code);
     void OnHScroll(int code);
     void OnKeyDown(WPARAM key);
+    void OnWheel(int distance);
     void ScrollTo(int topRow, int leftPixel);
     void UpdateScrollBars();
     void ScrollBarsChanged();
@@ -195,6 +196,7 @@ private:
     int leftPixel_ = 0;  // horizontal scroll of the non-fixed columns
     int currentRow_ = 0;
     int currentColumn_ = 0;
+    int wheelRest_ = 0;             // the wheel's distance not yet scrolled
     bool scrollBarsStale_ = false;  // brought up to date before the next paint
     HFONT font_ = nullptr;
 };

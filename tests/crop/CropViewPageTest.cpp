@@ -132,18 +132,31 @@ TEST_F(CropViewPageTest, ZoomStepsBy50Between100And2000WithAMessageAtEachLimit) 
     }
 }
 
-TEST_F(CropViewPageTest, EveryWheelEventZoomsOneStepWhateverItsDistance) {
+// A notch of the wheel is one step, whether it comes whole or, from a smooth wheel or a touchpad,
+// in smaller messages; a turn the other way starts afresh.
+TEST_F(CropViewPageTest, EachNotchOfTheWheelZoomsOneStep) {
     struct Case {
-        int distance;
+        const char* what;
+        std::vector<int> distances;
         int zoom;
     };
-    const Case cases[] = {{240, 300}, {120, 300}, {1, 300}, {-120, 200}, {-720, 200}, {0, 250}};
+    const Case cases[] = {
+        {"a notch", {120}, 300},
+        {"two notches at once", {240}, 350},
+        {"a notch in three", {40, 40, 40}, 300},
+        {"two thirds of a notch", {40, 40}, 250},
+        {"a notch back", {-120}, 200},
+        {"a notch back in eight", {-15, -15, -15, -15, -15, -15, -15, -15}, 200},
+        {"two thirds forward, then a notch back", {40, 40, -120}, 200},
+        {"no distance", {0}, 250},
+    };
     LoadPicture();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.distance);
+        SCOPED_TRACE(c.what);
         window->Crop().ResetZoom();
         const POINT at = ViewCentreOnScreen();
-        SendMessageA(ViewWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.distance), MAKELPARAM(at.x, at.y));
+        for (int distance : c.distances)
+            SendMessageA(ViewWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, distance), MAKELPARAM(at.x, at.y));
         EXPECT_EQ(State().zoomPermille, c.zoom);
     }
 }

@@ -150,6 +150,36 @@ TEST_F(RecordGridTest, ClicksMoveTheCurrentCellAndRaiseTheEvents) {
     EXPECT_EQ(rightAt.y, screen.y);
 }
 
+// A notch of the wheel scrolls the lines the system's setting says, whether it comes whole or, from
+// a smooth wheel or a touchpad, in smaller messages; a turn the other way starts afresh.
+TEST_F(RecordGridTest, EachNotchOfTheWheelScrollsTheSystemsLines) {
+    for (int i = 0; i < 200; ++i) Grid().AppendRow();
+    UINT lines = 0;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    ASSERT_GT(lines, 0u);
+    ASSERT_LT(lines, 50u);
+    const int notch = static_cast<int>(lines);
+    struct Case {
+        const char* what;
+        std::vector<int> distances;
+        int scrolled;  // rows down
+    };
+    const Case cases[] = {
+        {"a notch down", {-120}, notch},
+        {"a notch down in three", {-40, -40, -40}, notch},
+        {"a notch down in eight", {-15, -15, -15, -15, -15, -15, -15, -15}, notch},
+        {"two notches down at once", {-240}, 2 * notch},
+        {"a notch down then a notch up", {-120, 120}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid().EnsureVisible(1);
+        const int top = Grid().FirstVisibleRow();
+        for (int distance : c.distances) SendMessageA(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, distance), 0);
+        EXPECT_EQ(Grid().FirstVisibleRow() - top, c.scrolled);
+    }
+}
+
 TEST_F(RecordGridTest, AHundredThousandRowsFillLinearlyAndStayQuick) {
     constexpr int kRows = 100000;
     const int64_t start = GetTickCount64();
