@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/CodePageCheck.h"
 #include "app/MainWindow.h"
 #include "concurrency/MessageWaits.h"
 #include "imaging/ImageProbe.h"
@@ -27,6 +28,7 @@ int RunMessageLoop() {
 }
 
 int RunApplication(HINSTANCE instance, int showCommand) {
+    WarnIfCodePageIsNot936();
     CreateGlobals();
     // The shell's folder browser and drag and drop need OLE on the window thread.
     const HRESULT ole = OleInitialize(nullptr);

@@ -5,6 +5,11 @@ MessageBoxAnswer& Answer() {
     static MessageBoxAnswer answer;
     return answer;
 }
+
+WideMessageAnswer& WideAnswer() {
+    static WideMessageAnswer answer;
+    return answer;
+}
 }  // namespace
 
 int ShowInfoMessage(const std::string& text) {
@@ -22,3 +27,10 @@ bool AskYesNo(const std::string& text) {
 }
 
 void SetMessageBoxAnswer(MessageBoxAnswer answer) { Answer() = std::move(answer); }
+
+int ShowWideMessage(const std::wstring& text) {
+    if (WideAnswer()) return WideAnswer()(text);
+    return MessageBoxW(nullptr, text.c_str(), L"\u4FE1\u606F\uFF1A", MB_OK | MB_TASKMODAL);  // 信息：
+}
+
+void SetWideMessageAnswer(WideMessageAnswer answer) { WideAnswer() = std::move(answer); }
