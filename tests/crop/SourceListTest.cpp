@@ -319,7 +319,8 @@ protected:
 TEST_F(ScanWhileAnsweringTest, RowsDeletedWhileMeasuringLeaveTheOthersTheirOwnResolution) {
     TempFolder photos("measuring");
     for (int i = 0; i < 12; ++i) {
-        photos.File("p" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(400 + 40 * i, 300, i));
+        // Large enough that measuring them takes far longer than the timer's first tick.
+        photos.File("p" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(1200 + 40 * i, 900, i));
     }
     photos.File("notes.txt", "not a picture");
     const uint64_t trims = TrimWorkingSetCalls();
@@ -339,7 +340,7 @@ TEST_F(ScanWhileAnsweringTest, RowsDeletedWhileMeasuringLeaveTheOthersTheirOwnRe
 
 TEST_F(ScanWhileAnsweringTest, ASecondScanWhileTheFirstMeasuresReplacesIt) {
     TempFolder first("measuring-first"), second("measuring-second");
-    for (int i = 0; i < 12; ++i) first.File("a" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(800, 600, i));
+    for (int i = 0; i < 12; ++i) first.File("a" + std::to_string(i) + ".jpg", resizetest::PhotoJpeg(1600, 1200, i));
     second.File("b.bmp", croptest::BmpBytes(7, 3));
     second.File("c.txt", "c");
     // The second scan's browser answers with the second folder.
