@@ -6,6 +6,7 @@
 #include "concurrency/ProcessObjects.h"
 #include "crop/view/CropView.h"
 #include "ui/Controls.h"
+#include "ui/FileDropTarget.h"
 #include "verify/RecordGrid.h"
 
 #include <commctrl.h>
@@ -116,6 +117,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case kFilesDroppedMessage: {
+        const std::unique_ptr<FilesDroppedNotification> dropped(reinterpret_cast<FilesDroppedNotification*>(lParam));
+        return dropped ? OnNotify(dropped->header) : 0;
+    }
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (item.CtlType == ODT_BUTTON) {

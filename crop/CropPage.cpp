@@ -132,7 +132,7 @@ std::optional<LRESULT> CropPage::OnNotify(const NMHDR& header) {
         // The list view sends its click after it has moved the selection.
         if (header.code == NM_CLICK) OpenSelectedInCropView();
         if (header.code == kFilesDroppedNotification)
-            AddDroppedPaths(*reinterpret_cast<const FilesDroppedNotification&>(header).paths);
+            AddDroppedPaths(reinterpret_cast<const FilesDroppedNotification&>(header).paths);
         return 0;
     }
     if (header.hwndFrom == viewWindow_) return OnCropViewNotice(header);

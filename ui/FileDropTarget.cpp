@@ -2,6 +2,7 @@
 
 #include <ole2.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -93,14 +94,14 @@ bool RegisterFileDropTarget(HWND window, FilesDropped dropped) {
 
 bool RegisterDropNotifier(HWND control) {
     return Register(control, [control](HDROP drop) {
-        const std::vector<std::string> paths = DroppedPaths(drop);
-        FilesDroppedNotification notification = {};
-        notification.header.hwndFrom = control;
-        notification.header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
-        notification.header.code = kFilesDroppedNotification;
-        notification.paths = &paths;
-        SendMessageA(GetParent(control), WM_NOTIFY, notification.header.idFrom,
-                     reinterpret_cast<LPARAM>(&notification));
+        auto notification = std::make_unique<FilesDroppedNotification>();
+        notification->header.hwndFrom = control;
+        notification->header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+        notification->header.code = kFilesDroppedNotification;
+        notification->paths = DroppedPaths(drop);
+        if (PostMessageA(GetAncestor(control, GA_ROOT), kFilesDroppedMessage, 0,
+                         reinterpret_cast<LPARAM>(notification.get())))
+            notification.release();  // the window's now
     });
 }
 

@@ -25,13 +25,16 @@ std::string DroppedFileText(HDROP drop);
 // spell is left out, as the folder scans leave out such names.
 std::vector<std::string> DroppedPaths(HDROP drop);
 
-// A drop onto a control, sent to the control's parent as WM_NOTIFY with the control's id, so it
-// is handled where the control's other events are.
+// A drop onto a control, handled where the control's other events are, as a WM_NOTIFY with the
+// control's id and this code. The program the drop came from waits until the drop returns, so it
+// is handed on afterwards: posted to the control's top-level window as kFilesDroppedMessage,
+// whose lParam is a FilesDroppedNotification the receiver owns and passes on as that WM_NOTIFY.
 constexpr UINT kFilesDroppedNotification = 0x5201;
+constexpr UINT kFilesDroppedMessage = WM_APP + 0x52;
 struct FilesDroppedNotification {
     NMHDR header;
-    const std::vector<std::string>* paths;  // DroppedPaths, for the time of the notification
+    std::vector<std::string> paths;  // DroppedPaths
 };
-// Registers the control as a drop target whose drops are sent to its parent as above. The
-// control's owner revokes it (RevokeDragDrop) before the control goes.
+// Registers the control as a drop target whose drops are handed on as above. The control's owner
+// revokes it (RevokeDragDrop) before the control goes.
 bool RegisterDropNotifier(HWND control);

@@ -87,7 +87,7 @@ std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
         CopySelectedRecord();
         break;
     case kFilesDroppedNotification:
-        ScanDroppedPaths(*reinterpret_cast<const FilesDroppedNotification&>(header).paths);
+        ScanDroppedPaths(reinterpret_cast<const FilesDroppedNotification&>(header).paths);
         break;
     }
     return 0;

@@ -230,6 +230,8 @@ TEST_F(GridDropTest, ANameTheCodePageCannotSpellIsLeftOut) {
     CloseHandle(file);
     testsupport::FileListData data(std::vector<std::wstring>{thai, wideOther});
     ASSERT_TRUE(testsupport::DropOnto(Grid().Handle(), data));
+    // The program the drop came from waits for the drop: the scan comes once it has returned.
+    EXPECT_TRUE(Rows().empty());
     Pump();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1 " + other.Path() + "\\x.txt x.txt"}));
     EXPECT_EQ(TextOf(C(编辑框_路径)), other.Path());
