@@ -99,7 +99,7 @@ public:
     // moves the file of every row whose 结果 is "失败" into it, never over another file (a taken
     // name gets " (2)", " (3)"... before its extension). A moved row's 文件路径 and 文件名 show the
     // new place; a file that cannot be moved stays where it was. A message counts both. Deletes
-    // nothing. Ignored during a verification.
+    // nothing. Ignored during any run.
     void MoveFailedFiles();
 
     // Rows. A click on a column's header: the rows sorted by that column, a second click on it

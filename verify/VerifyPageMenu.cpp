@@ -60,7 +60,7 @@ void VerifyPage::ShowGridMenu() {
     parameterMenu_.Enable(菜单_导出超分辨率图片, rows);
     parameterMenu_.Enable(菜单_导出失败名单, rows);
     parameterMenu_.Enable(菜单_导出全部结果, rows);
-    parameterMenu_.Enable(菜单_移动失败文件, !VerificationRunning() && grid_->Model()->TalliedCount(kTallyFailed) > 0);
+    parameterMenu_.Enable(菜单_移动失败文件, !host_.Runs().Busy() && grid_->Model()->TalliedCount(kTallyFailed) > 0);
     parameterMenu_.ShowAtCursor(host_.Window());
 }
 
@@ -108,7 +108,8 @@ void VerifyPage::ExportAllResults() {
 }
 
 void VerifyPage::MoveFailedFiles() {
-    if (VerificationRunning()) return;
+    // A run may be reading the very files (a resize of the rows handed to the crop page).
+    if (host_.Runs().Busy()) return;
     // The files asked about, taken now: the loop below dispatches messages, and a scan or a sort
     // dispatched there would put other files on these rows.
     struct Failed {
