@@ -161,62 +161,52 @@ private:
     bool created_ = false;
 };
 
-}  // namespace
-
-JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options) {
+// The picture at one quality: Ok with its file, or Failed when the library refused.
+JpegOutcome EncodeAt(JpegWriter& writer, int quality, int dpi) {
     JpegOutcome outcome;
-    RgbPicture picture;
-    if (!ReadBitmap(bmp, picture)) {
-        outcome.status = JpegStatus::NotABitmap;
-        return outcome;
-    }
-    JpegWriter writer(picture);
-    std::string bytes;
-    const bool limited = options.maxKilobytes > 0;
-    const uint64_t limit = limited ? static_cast<uint64_t>(options.maxKilobytes) * 1024 : 0;
-    if (!writer.Encode(kJpegTopQuality, options.dpi, bytes)) return outcome;
-    if (!limited || bytes.size() <= limit) {
-        outcome = {JpegStatus::Ok, std::move(bytes), kJpegTopQuality};
-        return outcome;
-    }
-    // The file grows with the quality: the highest that fits lies between the lowest and the top.
-    int low = 1, high = kJpegTopQuality - 1;
-    std::string best;
-    int bestQuality = 0;
-    while (low <= high) {
-        const int quality = low + (high - low) / 2;
-        std::string candidate;
-        if (!writer.Encode(quality, options.dpi, candidate)) return outcome;
-        if (candidate.size() <= limit) {
-            best = std::move(candidate);
-            bestQuality = quality;
-            low = quality + 1;
-        } else {
-            high = quality - 1;
-        }
-    }
-    if (bestQuality == 0) {
-        outcome.status = JpegStatus::TooLarge;
-        return outcome;
-    }
-    outcome = {JpegStatus::Ok, std::move(best), bestQuality};
-    return outcome;
-}
-
-JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi) {
-    JpegOutcome outcome;
-    RgbPicture picture;
-    if (!ReadBitmap(bmp, picture)) {
-        outcome.status = JpegStatus::NotABitmap;
-        return outcome;
-    }
-    JpegWriter writer(picture);
-    quality = std::clamp(quality, 1, 100);
     if (writer.Encode(quality, dpi, outcome.bytes)) {
         outcome.status = JpegStatus::Ok;
         outcome.quality = quality;
     }
     return outcome;
+}
+
+JpegOutcome NotABitmap() {
+    JpegOutcome outcome;
+    outcome.status = JpegStatus::NotABitmap;
+    return outcome;
+}
+
+}  // namespace
+
+JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options) {
+    RgbPicture picture;
+    if (!ReadBitmap(bmp, picture)) return NotABitmap();
+    JpegWriter writer(picture);
+    const uint64_t limit = options.maxKilobytes > 0 ? static_cast<uint64_t>(options.maxKilobytes) * 1024 : 0;
+    JpegOutcome top = EncodeAt(writer, kJpegTopQuality, options.dpi);
+    if (top.status != JpegStatus::Ok || limit == 0 || top.bytes.size() <= limit) return top;
+    // The file grows with the quality: the highest that fits lies between the lowest and the top.
+    JpegOutcome best;
+    best.status = JpegStatus::TooLarge;
+    for (int low = 1, high = kJpegTopQuality - 1; low <= high;) {
+        JpegOutcome candidate = EncodeAt(writer, low + (high - low) / 2, options.dpi);
+        if (candidate.status != JpegStatus::Ok) return candidate;
+        if (candidate.bytes.size() <= limit) {
+            low = candidate.quality + 1;
+            best = std::move(candidate);
+        } else {
+            high = candidate.quality - 1;
+        }
+    }
+    return best;
+}
+
+JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi) {
+    RgbPicture picture;
+    if (!ReadBitmap(bmp, picture)) return NotABitmap();
+    JpegWriter writer(picture);
+    return EncodeAt(writer, std::clamp(quality, 1, 100), dpi);
 }
 
 int JfifDpi(const std::string& jpeg) {
