@@ -34,6 +34,14 @@ const LayoutRow* Outgrown(const LayoutRow& row) {
     return FindLayoutRow(row.parent);
 }
 
+// An owner-drawn button reports the second of two quick clicks as a double click instead of a
+// click (the button class takes double clicks); the user pressed it twice, and it counts twice.
+int CommandCode(int code, HWND control) {
+    if (code != BN_DOUBLECLICKED || control == nullptr) return code;
+    const LONG_PTR style = GetWindowLongPtrA(control, GWL_STYLE);
+    return (style & BS_TYPEMASK) == BS_OWNERDRAW ? BN_CLICKED : code;
+}
+
 bool PreTranslateForMainWindow(MSG* message) {
     // Tab and arrow keys move between controls as in a dialog.
     return g_current != nullptr && IsDialogMessageA(g_current->Handle(), message);
@@ -113,7 +121,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnClose();
         return 0;
     case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        OnCommand(LOWORD(wParam), CommandCode(HIWORD(wParam), reinterpret_cast<HWND>(lParam)));
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));

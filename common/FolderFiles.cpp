@@ -24,6 +24,13 @@ bool IsListedFolderEntry(unsigned long attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::string FreeNameIn(const std::string& folder, const std::string& name) {
+    std::string candidate = name;
+    for (int n = 2; GetFileAttributesA((folder + candidate).c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+        candidate = NumberedName(name, n);
+    return candidate;
+}
+
 std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& visit) {
     if (!EndsWithBackslash(folder)) folder += '\\';
     WIN32_FIND_DATAA entry;
@@ -32,7 +39,10 @@ std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& vis
     do {
         const std::string name = entry.cFileName;
         if (name == "." || name == "..") continue;
-        if (!IsListedFolderEntry(GetFileAttributesA((folder + name).c_str()))) continue;
+        const std::string path = folder + name;
+        const DWORD attributes =
+            PathTooLongForAnsi(path) ? entry.dwFileAttributes : GetFileAttributesA(path.c_str());
+        if (!IsListedFolderEntry(attributes)) continue;
         visit(folder, name);
     } while (FindNextFileA(search.Get(), &entry));
     return folder;

@@ -11,6 +11,11 @@
 // second look-up fails, and the entry is skipped like a folder, so no row ever holds a path that
 // cannot be opened.
 
+//
+// A file whose full path is too long for the ANSI functions (PathTooLongForAnsi) cannot be looked
+// up again: it is taken by the attributes the enumeration gave, so it is listed (and fails where it
+// is opened, saying why) instead of being passed over unseen.
+
 using FolderFileVisitor = std::function<void(const std::string& folder, const std::string& name)>;
 
 // Calls visit(folder ending in "\", name) for every such file, in the file system's order. A folder
@@ -21,3 +26,7 @@ std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& vis
 // Whether an entry whose second look-up gave these attributes is listed: a file, whatever its
 // attributes; not a folder, nor a name that look-up could not find.
 bool IsListedFolderEntry(unsigned long lookedUpAttributes);
+
+// The name in the folder (ending in "\"), or the first of NumberedName's "a (2).jpg",
+// "a (3).jpg"... that names nothing there yet.
+std::string FreeNameIn(const std::string& folder, const std::string& name);

@@ -12,10 +12,9 @@ std::wstring Wide(const std::string& gbk) {
     return wide;
 }
 
-// The path made whole: "..", "." and doubled separators resolved, a short name made long.
-std::wstring Normalised(const std::string& gbk) {
-    const std::wstring path = Wide(gbk);
-    if (path.empty()) return path;
+// The path with "..", "." and doubled separators resolved, without looking at the disk; the path
+// as given when that fails.
+std::wstring FullPath(const std::wstring& path) {
     std::vector<wchar_t> full(MAX_PATH);
     DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length >= full.size()) {
@@ -23,7 +22,14 @@ std::wstring Normalised(const std::string& gbk) {
         length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     }
     if (length == 0 || length >= full.size()) return path;
-    std::wstring result(full.data(), length);
+    return std::wstring(full.data(), length);
+}
+
+// The path made whole: "..", "." and doubled separators resolved, a short name made long.
+std::wstring Normalised(const std::string& gbk) {
+    const std::wstring path = Wide(gbk);
+    if (path.empty()) return path;
+    std::wstring result = FullPath(path);
     std::vector<wchar_t> longer(result.size() + MAX_PATH);
     const DWORD longLength = GetLongPathNameW(result.c_str(), longer.data(), static_cast<DWORD>(longer.size()));
     if (longLength > 0 && longLength < longer.size()) result.assign(longer.data(), longLength);
@@ -44,6 +50,26 @@ bool SameFileOnDisk(const std::string& a, const std::string& b) {
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 }  // namespace
+
+std::wstring PathKey(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) return wide;
+    std::wstring key = FullPath(wide);
+    CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return key;
+}
+
+bool PathTooLongForAnsi(const std::string& path) {
+    const int units = MultiByteToWideChar(936, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    return units >= MAX_PATH || (units == 0 && path.size() >= MAX_PATH);
+}
+
+std::string NumberedName(const std::string& name, int n) {
+    if (n < 2) return name;
+    const size_t dot = name.rfind('.');
+    const size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, split) + " (" + std::to_string(n) + ")" + name.substr(split);
+}
 
 bool SamePath(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;

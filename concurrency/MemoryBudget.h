@@ -8,9 +8,13 @@
 // held waits until it does, except that one share alone is always granted, however large, so a
 // single large file still goes through on its own. Shares are granted in the order asked.
 //
-// Any thread may take shares, but only threads that may wait for others' work: worker tasks,
-// never the window thread. A holder must never wait for a thread that might be waiting for a
-// share. Shares of a budget must not outlive it; the process-wide one is never destroyed.
+// Who may take shares, and the order that keeps it free of deadlock: a share is taken only inside
+// a piece of work on the piece threads (concurrency/ParallelPieces.h), by the piece that reads, and
+// a piece holding one waits for nothing but its own work. A thread that hands pieces out (a pool
+// task, the scan's measuring thread) holds no share while it waits for them: the pieces ahead of
+// its own in the queue may be waiting for a share, and would wait for ever for one it held. The
+// window thread never takes one. Shares of a budget must not outlive it; the process-wide one is
+// never destroyed.
 class MemoryBudget {
 public:
     explicit MemoryBudget(uint64_t bytes);

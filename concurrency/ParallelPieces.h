@@ -7,9 +7,11 @@
 // however many callers there are, no more pieces run at one time than there are processors,
 // which bounds the memory the pieces hold while they run.
 //
-// Any thread may call it except a piece itself (it would wait for a thread it occupies). Pieces
-// must not throw; one that does counts as done. The threads are made on first use and live as
-// long as the process: a caller cut short at the program's end leaves them to the process's end.
+// Any thread may call it except a piece itself (it would wait for a thread it occupies), and no
+// caller may hold a share of the file budget while it waits here: the pieces queued ahead of its
+// own may be waiting for that share (concurrency/MemoryBudget.h). Pieces must not throw; one that
+// does counts as done. The threads are made on first use and live as long as the process: a
+// caller cut short at the program's end leaves them to the process's end.
 
 // Runs every piece, in the order given as threads come free, and returns once all are done.
 void RunPiecesInParallel(const std::vector<std::function<void()>>& pieces);

@@ -8,12 +8,15 @@
 // messages they sent to the window thread: a deadlock. So each run takes the claim before it
 // touches the pool, and a press that finds the claim taken is ignored.
 //
+// The move of the failed files claims it too: it dispatches messages between files, and a run, a
+// scan or a sort of the grid dispatched there would change the rows it moves.
+//
 // The user may ask the run under way to stop (Esc, or its button while it reads "停止"): the run
 // then hands out no further row and ends once the rows already out are done.
 //
 // Window thread only.
 
-enum class RunKind { None, Verification, BatchResize };
+enum class RunKind { None, Verification, BatchResize, MoveFailedFiles };
 
 class RunOwner {
 public:

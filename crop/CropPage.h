@@ -66,9 +66,9 @@ public:
     void ChooseSourceFolder();
     // Click on "单个处理": appends one chosen picture to the list.
     void AddSingleFile();
-    // Files and folders dropped onto the list, appended as "单个处理" appends a file; a folder gives
-    // the files directly inside it, in the folder scan's order. The source box shows the last
-    // path. Appending dispatches messages; a close meanwhile ends it.
+    // Files and folders dropped onto the list, appended after the rows there; a folder gives the
+    // files directly inside it, in the folder scan's order. The source box shows the last path.
+    // Their 分辨率 are measured as the folder scan measures its files.
     void AddDroppedPaths(const std::vector<std::string>& paths);
     // Right click on the list: the menu "裁剪" at the cursor, "删除选中" grey without a selection.
     void ShowListMenu();
@@ -130,6 +130,9 @@ public:
 
 private:
     LRESULT OnCropViewNotice(const NMHDR& header);
+    // The 分辨率 of listed rows, measured on the piece threads while the window answers; returns
+    // once all are written, or at once when the window is closing or the list was emptied.
+    void MeasureListedRows(const std::vector<std::string>& paths, const std::vector<int>& rows);
     // The view's picture let go before a new one is read, so the two never take memory together.
     void ReleasePicture();
     void PlaceLoadedPicture(const std::string& path, const std::string& name, SpritePicture picture);

@@ -45,7 +45,6 @@ void CropPage::ChooseSourceFolder() {
     DeleteAllRows();
     if (folder.empty()) return;
     SetWindowTextA(sourceFolderEdit_, folder.c_str());
-    const uint64_t scan = scanNumber_;
     std::vector<std::string> paths;
     std::vector<int> rows;
     {
@@ -55,10 +54,15 @@ void CropPage::ChooseSourceFolder() {
             rows.push_back(InsertSourceRow(list_, in + name, name));
         });
     }
+    MeasureListedRows(paths, rows);
+}
+
+void CropPage::MeasureListedRows(const std::vector<std::string>& paths, const std::vector<int>& rows) {
     if (paths.empty()) return;
     // Measured on the piece threads while this loop answers the window's messages; a result goes
     // to its own row, or, when rows were deleted meanwhile, to the first row of that file still
     // waiting for its 分辨率. A close, or a new scan or "删除全部" meanwhile, ends the wait.
+    const uint64_t scan = scanNumber_;
     ScanMeasure measure(paths);
     size_t written = 0;
     while (written < paths.size()) {
@@ -92,22 +96,28 @@ void CropPage::AddSingleFile() {
 }
 
 void CropPage::AddDroppedPaths(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // Listed first: appending dispatches messages, which must not happen mid-enumeration.
-            std::vector<std::string> files;
-            ForEachFileInFolder(
-                path, [&files](const std::string& in, const std::string& name) { files.push_back(in + name); });
-            for (const std::string& file : files) {
-                if (AppendSourceRow(file, LastPathPart(file), ResolutionOfFile(file)) < 0) return;
+    // Every file listed at once, as the folder scan lists its files, and measured as it measures
+    // them: on the piece threads within the file budget, the window answering meanwhile.
+    std::vector<std::string> files;
+    std::vector<int> rows;
+    {
+        const RedrawPause pause(list_);
+        auto list = [&](const std::string& file) {
+            files.push_back(file);
+            rows.push_back(InsertSourceRow(list_, file, LastPathPart(file)));
+        };
+        for (const std::string& path : paths) {
+            const DWORD attributes = GetFileAttributesA(path.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                ForEachFileInFolder(path, [&list](const std::string& in, const std::string& name) { list(in + name); });
+            } else {
+                list(path);
             }
-        } else if (AppendSourceRow(path, LastPathPart(path), ResolutionOfFile(path)) < 0) {
-            return;  // the window is closing
+            SetWindowTextA(sourceFolderEdit_, path.c_str());
         }
-        SetWindowTextA(sourceFolderEdit_, path.c_str());
     }
+    MeasureListedRows(files, rows);
 }
 
 void CropPage::ShowListMenu() {

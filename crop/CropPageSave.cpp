@@ -3,6 +3,7 @@
 #include "crop/CropPage.h"
 
 #include "common/FileBytes.h"
+#include "common/FolderFiles.h"
 #include "common/PathText.h"
 #include "common/TimeText.h"
 #include "concurrency/MessageWaits.h"
@@ -42,7 +43,8 @@ void CropPage::SaveCrop() {
     const std::string picture =
         view_ ? view_->RenderRegion(0, 0, client.right, client.bottom, view_->BackgroundColor()) : std::string();
     // A folder that already ends in its separator (a drive's root) takes no second one.
-    const std::string target = folder + (EndsWithBackslash(folder) ? "" : "\\") + firstPart + ".jpg";
+    const std::string into = folder + (EndsWithBackslash(folder) ? "" : "\\");
+    std::string target = into + firstPart + ".jpg";
     const bool deletion = IsChecked(deleteCheck_);
     // The source may go only when the view shows the picture decoded from it: after a file that
     // did not decode, or a drop, the boxes still name a file the crop was not made from.
@@ -54,6 +56,14 @@ void CropPage::SaveCrop() {
         ShowInfoMessage("未保存：存放的文件即原图片，请选择其他存放路径");
         return;
     }
+    // Another file of that name (an earlier crop of "张三.户口.jpg" for "张三.身份证.jpg", or a
+    // 001.jpg beside the 001.png cropped) is replaced only when the user says so; otherwise the
+    // crop takes the first free "<name> (2).jpg".
+    if (!overSource && FileExists(target) && !(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY) &&
+        !AskYesNo("已存在同名文件：" + target.substr(into.size()) + "，是否覆盖？"))
+        target = into + FreeNameIn(into, firstPart + ".jpg");
+    // The log and the messages name the file when it is not the one the name gives.
+    const std::string renamed = target == into + firstPart + ".jpg" ? std::string() : "，已保存为：" + target;
     // As the page's output choice has it: the view's BMP file image, or its JPEG.
     const OutputFile file = MakeOutputFile(picture, ChosenOutput());
     if (!file.failure.empty()) {
@@ -66,28 +76,29 @@ void CropPage::SaveCrop() {
         ShowInfoMessage("保存失败：" + target);
         return;
     }
-    Log(" 修改图片成功");
+    Log(renamed.empty() ? " 修改图片成功" : (" 修改图片成功：" + target).c_str());
+    auto tell = [&renamed](const std::string& text) { ShowInfoMessage(text + renamed); };
 
     if (!deletion) {
-        ShowInfoMessage("保存成功");
+        tell("保存成功");
         return;
     }
     if (sourcePath.empty()) {
-        ShowInfoMessage("没有删除路径");
+        tell("没有删除路径");
         return;
     }
     // The crop was written over its own source: deleting the source would delete the crop.
     if (overSource) {
-        ShowInfoMessage("保存成功");
+        tell("保存成功");
         return;
     }
     if (!FileExists(sourcePath)) {
-        ShowInfoMessage("文件不存在，删除失败");
+        tell("文件不存在，删除失败");
         return;
     }
     if (!shown) {
         Log(" 原图片未删除：视图未显示该图片");
-        ShowInfoMessage("保存成功，原图片未删除：视图未显示该图片");
+        tell("保存成功，原图片未删除：视图未显示该图片");
         return;
     }
     const DWORD start = GetTickCount();
@@ -97,10 +108,10 @@ void CropPage::SaveCrop() {
         if (host_.Closing()) return;
         if (FileExists(sourcePath) && GetTickCount() - start >= kDeletionPatienceMs) {
             Log(" 文件删除失败");
-            ShowInfoMessage("文件删除失败");
+            tell("文件删除失败");
             return;
         }
     }
     Log(" 文件已删除");
-    ShowInfoMessage("文件已删除");
+    tell("文件已删除");
 }

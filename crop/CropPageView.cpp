@@ -80,8 +80,9 @@ void CropPage::SetUpCropView() {
         view_->SetSpritePicture(viewState_.spriteId, CropViewPlaceholderBytes());
         const HWND window = viewWindow_;
         RegisterFileDropTarget(window, [window](const std::string& text) {
-            // Through the view's notice, so the drop is handled as the window's other events are.
-            if (CropView* target = CropView::FromWindow(window)) target->NotifyFilesDropped(text);
+            // Through the view's notice, so the drop is handled as the window's other events are,
+            // once the drop has returned to the program the files came from.
+            if (CropView* target = CropView::FromWindow(window)) target->HandOnFilesDropped(text);
         });
     }
     viewState_.angleDegrees = 90;

@@ -2,6 +2,8 @@
 
 #include "imaging/encode/JpegEncoder.h"
 
+#include <new>
+
 OutputFile MakeOutputFile(std::string bmp, const OutputFormat& format) {
     OutputFile file;
     if (!format.jpeg || bmp.empty()) {
@@ -11,7 +13,13 @@ OutputFile MakeOutputFile(std::string bmp, const OutputFormat& format) {
     imaging::JpegOptions options;
     options.maxKilobytes = format.maxKilobytes;
     options.dpi = format.dpi;
-    imaging::JpegOutcome jpeg = imaging::EncodeBmpAsJpeg(bmp, options);
+    imaging::JpegOutcome jpeg;
+    try {
+        jpeg = imaging::EncodeBmpAsJpeg(bmp, options);
+    } catch (const std::bad_alloc&) {
+        file.failure = "内存不足";
+        return file;
+    }
     switch (jpeg.status) {
     case imaging::JpegStatus::Ok:
         file.bytes = std::move(jpeg.bytes);

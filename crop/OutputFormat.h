@@ -16,5 +16,6 @@ struct OutputFile {
     std::string failure;  // why no file can be written, for the log and the message; empty when it can
 };
 
-// The file for a picture. An empty picture (nothing was resampled) stays an empty file.
+// The file for a picture. An empty picture (nothing was resampled) stays an empty file. Never
+// throws: a shortage of memory is a failure with its reason.
 OutputFile MakeOutputFile(std::string bmp, const OutputFormat& format);

@@ -2,8 +2,9 @@
 // The 分辨率 of the files a folder scan lists, measured on the piece threads side by side while
 // the window thread goes on answering.
 //
-// Threads: a thread of its own hands the files to the piece threads, a few at a time, and queues
-// each result; the window thread takes the results when it likes and writes them into the list.
+// Threads: a thread of its own hands the files to the piece threads and queues each result; each
+// piece reads its file within the file budget and holds no share once done, and the handing
+// thread holds none (concurrency/MemoryBudget.h); the window thread takes the results when it likes and writes them into the list.
 // They share only the measure record, which each holds a share of: the window thread may give up
 // at any time (the window is closing, a new scan began), and the measuring thread then stops at
 // its next file, touching nothing of the window's.

@@ -1,7 +1,5 @@
 #include "imaging/ImageProbe.h"
 
-#include "common/FileBytes.h"
-#include "concurrency/ProcessHelper.h"
 #include "imaging/GifColourTable.h"
 #include "imaging/MemoryStream.h"
 #include "imaging/decode/ClaimedSize.h"
@@ -25,7 +23,6 @@ struct QuillmereGdiplusStartupInput {
 typedef void GpImage;
 int WINAPI GdiplusStartup(ULONG_PTR* token, const QuillmereGdiplusStartupInput* input, void* output);
 void WINAPI GdiplusShutdown(ULONG_PTR token);
-int WINAPI GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
 int WINAPI GdipLoadImageFromStream(IStream* stream, GpImage** image);
 int WINAPI GdipGetImageWidth(GpImage* image, UINT* width);
 int WINAPI GdipGetImageHeight(GpImage* image, UINT* height);
@@ -111,33 +108,17 @@ GpImage* LoadFromMemory(const std::string& data, IStream*& stream) {
     return image;
 }
 
-// The named file when GDI+ cannot take it as it is.
-HeadedRead ReadIfTablelessGif(const std::string& path) {
-    return ReadWholeFileIfHead(
-        path, 13, [](const std::string& head, unsigned long long) { return GifLacksGlobalColourTable(head); });
-}
-
 // A picture whose header claims as many pixels as the decoders' cap or more is measured from its
 // header. GDI+ on Windows reads no more than that on load and reports that size; under Wine it
 // decodes the whole picture first, gigabytes for a file of one megabyte.
 constexpr uint64_t kMeasuredFromHeader = imaging::DecodeLimits{}.maxPixels;
-// Of a file named by the bytes' text, enough to hold its header.
-constexpr size_t kNamedFileHead = 256 * 1024;
 
 imaging::ClaimedSize ClaimOf(const std::string& bytes) {
     return imaging::ReadClaimedSize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string NamedFileHead(const std::string& path) {
-    return ReadWholeFileIfHead(path, kNamedFileHead, [](const std::string&, unsigned long long) { return false; })
-        .bytes;
-}
-
 ImageSize Probe(const std::string& data) {
-    const std::string text(data.c_str());  // up to the first zero byte
-    const bool isPath = FileExists(text);
-
-    const imaging::ClaimedSize claim = ClaimOf(isPath ? NamedFileHead(text) : data);
+    const imaging::ClaimedSize claim = ClaimOf(data);
     if (claim.known && claim.largestPixels >= kMeasuredFromHeader) {
         if (claim.width > INT_MAX || claim.height > INT_MAX) return {};
         return {static_cast<int>(claim.width), static_cast<int>(claim.height)};
@@ -146,17 +127,8 @@ ImageSize Probe(const std::string& data) {
     SessionHold session;
     if (!session.Held()) return {};
     const LoadCount count;
-    GpImage* image = nullptr;
     IStream* stream = nullptr;
-    const HeadedRead tablelessGif = isPath ? ReadIfTablelessGif(text) : HeadedRead{};
-    if (tablelessGif.complete) {
-        image = LoadFromMemory(tablelessGif.bytes, stream);  // mended on the way
-    } else if (isPath) {
-        const std::string wide = ProcessHelper().ToUtf16(text.c_str(), 936);
-        if (!wide.empty()) GdipLoadImageFromFile(reinterpret_cast<const WCHAR*>(wide.data()), &image);
-    } else {
-        image = LoadFromMemory(data, stream);
-    }
+    GpImage* image = LoadFromMemory(data, stream);
     // Neither status is looked at: a failed load leaves the image null and both sides 0.
     UINT width = 0, height = 0;
     GdipGetImageWidth(image, &width);

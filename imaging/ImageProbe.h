@@ -1,9 +1,10 @@
 #pragma once
 #include <string>
 
-// A picture's width or height through GDI+, 0 when it cannot be measured. The bytes are read
-// twice: up to their first zero byte as GBK text naming a file (measured as that file when it
-// exists), otherwise as an encoded picture.
+// A picture's width or height through GDI+, 0 when it cannot be measured. The data is always
+// the picture's own bytes, the whole content of a file the caller read: nothing in it is ever
+// taken for a path, so a file that holds the name of another (a share's, say) never makes the
+// probe open that one.
 //
 // A picture whose header claims 2^28 pixels or more (the decoders' cap) is measured from its
 // header without GDI+, which would decode all of it under Wine.

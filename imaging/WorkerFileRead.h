@@ -4,7 +4,9 @@
 // however large the files of a folder, their bytes together stay near 512 MiB (or one file alone).
 // The share is taken once the file's size is known and before its memory is.
 //
-// Worker threads only: the read may wait for other tasks to give their bytes back.
+// Inside a piece on the piece threads only (concurrency/ParallelPieces.h): the read may wait for
+// other pieces to give their bytes back, and a share held outside a piece, by a thread that then
+// waits for pieces, could keep them waiting for ever (concurrency/MemoryBudget.h).
 #include "concurrency/MemoryBudget.h"
 
 #include <string>

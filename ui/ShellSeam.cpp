@@ -1,5 +1,7 @@
 #include "ui/ShellSeam.h"
 
+#include "common/PathText.h"
+
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -44,10 +46,22 @@ bool ShowInFolder(const std::string& path) {
         CoTaskMemFree(item);
         if (SUCCEEDED(shown)) return true;
     }
-    // A shell without that call: the file window told on its command line.
+    // A shell without that call: the file window told on its command line, by its full path so
+    // that no explorer.exe in the current or the program's folder is run instead.
+    const std::string explorer = ExplorerProgramPath();
+    if (explorer.empty()) return false;
     const std::string parameters = "/select,\"" + path + "\"";
     return reinterpret_cast<INT_PTR>(
-               ShellExecuteA(nullptr, "open", "explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL)) > 32;
+               ShellExecuteA(nullptr, "open", explorer.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+std::string ExplorerProgramPath() {
+    char folder[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::string path(folder, length);
+    if (!EndsWithBackslash(path)) path += '\\';
+    return path + "explorer.exe";
 }
 
 void SetShowInFolderForTests(ShowInFolderAnswer answer) { Answer() = std::move(answer); }

@@ -11,6 +11,10 @@
 // shell could not be asked.
 bool ShowInFolder(const std::string& path);
 
+// The shell's file window program in the Windows folder, by its full path; empty when that folder
+// cannot be had.
+std::string ExplorerProgramPath();
+
 using ShowInFolderAnswer = std::function<bool(const std::string& path)>;
 // Replaces the shell until called again with an empty function.
 void SetShowInFolderForTests(ShowInFolderAnswer answer);

@@ -45,11 +45,10 @@ public:
     // Scan. Lays the record grid out empty: eight headed columns and no data row.
     void ResetRecordGrid();
     // Click on "选择": browses for a folder and lists its files. Ignored during a verification,
-    // whose tasks write to rows by their number.
+    // whose tasks write to rows by their number, and while the failed files are moved.
     void ChooseScanFolder();
     // A drop onto the record grid: the dropped folder, or the folder of the dropped file, is
-    // scanned as "选择" scans a chosen one. Only the first path counts. Ignored during a
-    // verification.
+    // scanned as "选择" scans a chosen one. Only the first path counts. Ignored when "选择" is.
     void ScanDroppedPaths(const std::vector<std::string>& paths);
     // Appends one row for a file and shows its number in "总记录数" (unless showCount is false, for
     // a caller that shows the last number itself); gives the row's number.
@@ -69,8 +68,8 @@ public:
     // Preview. The grid's current cell changed: the row's number and its file's preview.
     void ShowSelectedRecord();
     // Loads and measures the file afresh, whatever the row's results say. A file that is no
-    // picture is shown as the placeholder, written first to PlaceholderFilePath(); when that
-    // cannot be written or loaded, 画板1 keeps what it showed. The captions are set either way.
+    // picture is shown as the placeholder, which is also written to PlaceholderFilePath() unless
+    // another file stands there. The captions are set either way.
     void PreviewPicture(const std::string& path, const std::string& name);
 
     // Menu. Right button on the grid: "参数" at the cursor, both items grey while the grid has no
@@ -99,7 +98,8 @@ public:
     // moves the file of every row whose 结果 is "失败" into it, never over another file (a taken
     // name gets " (2)", " (3)"... before its extension). A moved row's 文件路径 and 文件名 show the
     // new place; a file that cannot be moved stays where it was. A message counts both. Deletes
-    // nothing. Ignored during any run.
+    // nothing, and leaves hidden and system files (desktop.ini, Thumbs.db) where they are, saying
+    // how many. Ignored during any run; runs, scans and sorts are ignored while it moves.
     void MoveFailedFiles();
 
     // Rows. A click on a column's header: the rows sorted by that column, a second click on it
@@ -119,6 +119,8 @@ public:
     void OnWindowDestroyed() override;
 
 private:
+    // Whether a verification or the move of the failed files works on the grid's rows now.
+    bool RowsInUse() const;
     // Shows scanFolder_ in the path box and lists its files afresh.
     void ScanChosenFolder();
 

@@ -2,6 +2,7 @@
 #include "verify/VerifyPage.h"
 
 #include "common/FileBytes.h"
+#include "common/FolderFiles.h"
 #include "common/PathText.h"
 #include "common/ProgramFolder.h"
 #include "concurrency/MessageWaits.h"
@@ -30,11 +31,29 @@ void WriteExport(const std::string& file, const std::string& text) {
         ShowInfoMessage("文件写入失败：" + file);
 }
 
+// Moves the file to a name free until now, never over another file: neither step replaces an
+// existing file, so a name taken at the last moment fails the move instead. Across volumes the
+// move is a copy and a deletion, made here so that the copy is known to be this move's own: when
+// the original cannot be deleted (read-only, held open) the copy goes again and the move fails,
+// so a file is never left in both places with its row pointing at the copy.
+bool MoveFileWhole(const std::string& path, const std::string& target) {
+    if (MoveFileExA(path.c_str(), target.c_str(), 0)) return true;
+    if (GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
+    if (!CopyFileA(path.c_str(), target.c_str(), TRUE)) return false;
+    if (DeleteFileA(path.c_str())) return true;
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only original's copy is too
+    DeleteFileA(target.c_str());
+    return false;
+}
+
 // A CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break. "," and
-// '"' are never the second byte of a GBK character, so a byte search is exact.
+// '"' are never the second byte of a GBK character, so a byte search is exact. A spreadsheet runs
+// a cell that begins with "=", "+", "-", "@", a tab or a carriage return as a formula (a file named
+// "=1+1.jpg", "+86 138….jpg"): such a cell is quoted with a "'" in front, which it shows as text.
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
+    const bool formula = !text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos;
+    if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = formula ? "\"'" : "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';
         quoted += c;
@@ -42,17 +61,6 @@ std::string CsvField(const std::string& text) {
     return quoted + '"';
 }
 
-// The name "a.jpg" in the folder, or "a (2).jpg", "a (3).jpg"... when it is taken.
-std::string FreeNameIn(const std::string& folder, const std::string& name) {
-    const size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::string extension = stem.size() == name.size() ? std::string() : name.substr(stem.size());
-    std::string candidate = name;
-    for (int n = 2; GetFileAttributesA((folder + candidate).c_str()) != INVALID_FILE_ATTRIBUTES; ++n) {
-        candidate = stem + " (" + std::to_string(n) + ")" + extension;
-    }
-    return candidate;
-}
 }  // namespace
 
 void VerifyPage::ShowGridMenu() {
@@ -108,20 +116,37 @@ void VerifyPage::ExportAllResults() {
 }
 
 void VerifyPage::MoveFailedFiles() {
-    // A run may be reading the very files (a resize of the rows handed to the crop page).
-    if (host_.Runs().Busy()) return;
-    // The files asked about, taken now: the loop below dispatches messages, and a scan or a sort
-    // dispatched there would put other files on these rows.
+    // A run may be reading the very files (a resize of the rows handed to the crop page); the
+    // claim keeps runs, scans and sorts out until the last file is moved, and greys the item.
+    const RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::MoveFailedFiles);
+    if (!claim.Held()) return;
+    // The files asked about, taken now: the loop below dispatches messages. Hidden and system
+    // files (desktop.ini, Thumbs.db) fail as pictures but are the folder's own: they stay.
     struct Failed {
         int row;
         std::string path;
     };
     std::vector<Failed> failed;
+    int systemFiles = 0;
     for (int row = 1; row < grid_->RowCount(); ++row) {
-        if (grid_->CellText(row, ImageRecord::结果) == "失败")
-            failed.push_back({row, grid_->CellText(row, ImageRecord::文件路径)});
+        if (grid_->CellText(row, ImageRecord::结果) != "失败") continue;
+        std::string path = grid_->CellText(row, ImageRecord::文件路径);
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+            ++systemFiles;
+            continue;
+        }
+        failed.push_back({row, std::move(path)});
     }
-    if (failed.empty()) return;
+    auto summary = [&systemFiles](int moved, int kept) {
+        std::string text = "已移动 " + std::to_string(moved) + " 个文件，未能移动 " + std::to_string(kept) + " 个文件";
+        if (systemFiles > 0) text += "，跳过 " + std::to_string(systemFiles) + " 个系统文件";
+        return text;
+    };
+    if (failed.empty()) {
+        if (systemFiles > 0) ShowInfoMessage(summary(0, 0));
+        return;
+    }
     std::string folder = BrowseForFolder("选择失败文件的存放目录");
     if (folder.empty()) return;
     if (!AskYesNo("将 " + std::to_string(failed.size()) + " 个失败文件移动到：" + folder + " ？")) return;
@@ -139,9 +164,7 @@ void VerifyPage::MoveFailedFiles() {
             continue;
         }
         const std::string target = folder + FreeNameIn(folder, name);
-        // Without MOVEFILE_REPLACE_EXISTING a name taken meanwhile fails the move instead of
-        // replacing that file; across volumes the source goes only once its copy is complete.
-        if (!MoveFileExA(path.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED)) {
+        if (!MoveFileWhole(path, target)) {
             ++kept;
             continue;
         }
@@ -151,7 +174,7 @@ void VerifyPage::MoveFailedFiles() {
             grid_->SetCellText(file.row, ImageRecord::文件名, target.substr(folder.size()));
         }
     }
-    ShowInfoMessage("已移动 " + std::to_string(moved) + " 个文件，未能移动 " + std::to_string(kept) + " 个文件");
+    ShowInfoMessage(summary(moved, kept));
 }
 
 void VerifyPage::ClearVerification() {

@@ -19,6 +19,14 @@ imaging::DecodedPicture DecodeBytes(const std::string& bytes) {
     return imaging::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// Whether the file holds these bytes; a file of another size is not read.
+bool HoldsExactly(const std::string& path, const std::string& bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return size == bytes.size() && ReadWholeFile(path) == bytes;
+}
+
 void DrawSqueezed(HWND panel, const imaging::DecodedPicture& picture) {
     HDC dc = DrawingPanelDC(panel);
     if (dc == nullptr || picture.status != imaging::DecodeStatus::Ok) return;
@@ -60,11 +68,13 @@ void VerifyPage::PreviewPicture(const std::string& path, const std::string& name
     }
     const std::string resolution = std::to_string(size.width) + "*" + std::to_string(size.height);
     if (picture.status != imaging::DecodeStatus::Ok) {
-        // The file is written where it always was, when the program's folder allows it; the
-        // placeholder is shown from the program's own bytes either way, so a program installed
-        // in a read-only folder (Program Files, a share) still shows it.
+        // The file is written where it always was, when the program's folder allows it and the
+        // name is free or holds the placeholder already: a tmp.jpg of the user's is never
+        // replaced. The placeholder is shown from the program's own bytes either way, so a
+        // program installed in a read-only folder (Program Files, a share) still shows it.
         const std::string placeholder = PlaceholderPictureBytes();
-        WriteWholeFile(PlaceholderFilePath(), placeholder);
+        const std::string file = PlaceholderFilePath();
+        if (!FileExists(file) || HoldsExactly(file, placeholder)) WriteWholeFile(file, placeholder);
         DrawSqueezed(previewPanel_, DecodeBytes(placeholder));
         SetColoredText(nameLabel_, "[ " + name + " ]非图片文件", kTextRed);
         SetWindowTextA(resolutionLabel_, resolution.c_str());

@@ -61,6 +61,11 @@ std::string TallyResults(const GridModel& model) {
 
 bool VerifyPage::VerificationRunning() const { return host_.Runs().Current() == RunKind::Verification; }
 
+bool VerifyPage::RowsInUse() const {
+    const RunKind run = host_.Runs().Current();
+    return run == RunKind::Verification || run == RunKind::MoveFailedFiles;
+}
+
 void VerifyPage::RefreshVerificationLimits() {
     run_->limitOn = IsChecked(limitCheck_);
     run_->maxWidth = ReadNumberFromControl(maxWidthEdit_);

@@ -1,5 +1,6 @@
 #include "verify/VerifyTask.h"
 
+#include "common/PathText.h"
 #include "concurrency/ParallelPieces.h"
 #include "concurrency/ProcessObjects.h"
 #include "imaging/ImageProbe.h"
@@ -16,7 +17,9 @@ struct Outcome {
     bool failed;
 };
 
-Outcome Judge(bool isPicture, int width, int height, bool limitOn, int maxWidth, int maxHeight) {
+Outcome Judge(bool pathTooLong, bool isPicture, int width, int height, bool limitOn, int maxWidth, int maxHeight) {
+    // Listed by the scan, but beyond what the ANSI calls open: not seen, so never a success.
+    if (pathTooLong) return {"失败", "路径过长", true};
     if (!isPicture) return {"失败", "非图片文件，或者图片不存在", true};
     if (limitOn && (width > maxWidth || height > maxHeight)) return {"失败", "分辨率过高", true};
     if (limitOn) return {"成功", "分辨率正常", false};
@@ -36,18 +39,18 @@ void VerifyTask(int32_t row, intptr_t argsAddress) {
     if (!pool.WaitRunning()) return;  // the row keeps "正在执行"
     pool.SignalTaskDone();
 
-    // The check and the probe are pure functions of the file's bytes, read once for both: every
-    // task works on its own file at the same time as the others, its check beside its probe, as
-    // many pieces at once as there are processors, and the bytes of all tasks' files together
-    // within the file budget.
+    // The check and the probe are pure functions of the file's bytes, read once for both, in one
+    // piece: as many files are worked on at once as there are processors, their bytes together
+    // within the file budget. The read is the piece's own, so this task holds no share while it
+    // waits for a piece thread.
     bool isPicture = false;
     ImageSize size;
-    {
+    RunPiecesInParallel({[&] {
         const WorkerFile file = ReadFileOnWorker(path);
-        const std::string& bytes = file.bytes;
-        RunPiecesInParallel({[&] { isPicture = PictureBytesLoad(bytes); }, [&] { size = ProbeImageSize(bytes); }});
-    }
-    const Outcome outcome = Judge(isPicture, size.width, size.height, run->limitOn, run->maxWidth, run->maxHeight);
+        isPicture = PictureBytesLoad(file.bytes);
+        size = ProbeImageSize(file.bytes);
+    }});
+    const Outcome outcome = Judge(PathTooLongForAnsi(path), isPicture, size.width, size.height, run->limitOn, run->maxWidth, run->maxHeight);
 
     GridModel& model = *run->model;
     CriticalLockGuard guard(TheLock());

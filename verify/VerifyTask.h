@@ -2,7 +2,8 @@
 // One row of a verification, run on a pool worker, and the record the tasks of the page share.
 //
 // Threads: VerifyTask touches only what outlives the window: the process-wide pool, the piece
-// threads and the file budget, and the run's shared record, which every task holds a share of, so
+// threads and the file budget (its file is read inside its piece, so the task itself never holds
+// a share while it waits for a piece thread), and the run's shared record, which every task holds a share of, so
 // a task cut short by the window's close still writes into live memory. The window thread keeps
 // the record's limits current and never waits for a task.
 //

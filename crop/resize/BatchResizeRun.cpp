@@ -5,6 +5,7 @@
 #include "concurrency/ProcessObjects.h"
 #include "crop/LogPanel.h"
 #include "crop/SourceList.h"
+#include "crop/resize/ResizeOutputNames.h"
 #include "crop/resize/ResizeReports.h"
 #include "crop/resize/ResizeTask.h"
 #include "ui/ControlText.h"
@@ -53,6 +54,10 @@ void RunBatchResize(PageHost& host, const BatchResizeControls& controls,
     run->list = controls.list;
     run->log = controls.log;
     run->settings = settings;
+    std::vector<std::string> sources;
+    for (int row = 0; row < SourceRowCount(controls.list); ++row)
+        sources.push_back(SourceCell(controls.list, row, SourceImageRow::图片路径));
+    run->outputs = std::make_shared<ResizeOutputNames>(sources);
     const std::shared_ptr<const ResizeRunLink> link = run;
     const HWND button = controls.button, log = controls.log;
 

@@ -7,6 +7,7 @@
 #include "concurrency/ProcessObjects.h"
 #include "crop/OutputFormat.h"
 #include "crop/resize/DirectResize.h"
+#include "crop/resize/ResizeOutputNames.h"
 #include "crop/resize/ResizeReports.h"
 #include "crop/resize/ResizeSettingsBoard.h"
 #include "imaging/ImageProbe.h"
@@ -31,30 +32,46 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
 
     // The settings and the output folder as they stand when this picture starts.
     const ResizeSnapshot now = run->settings->Current();
+    // Undecodable until the piece has made the whole file: a piece cut short by an exception
+    // (memory) counts as done, and must not leave half its work to be written.
     ResizeOutcome outcome;
     std::string failure;  // why a resampled picture has no file
+    bool complete = false;
     {
-        const WorkerFile file = ReadFileOnWorker(path);
-        const std::string& bytes = file.bytes;
-        // However many workers the run has, no more pictures are measured and decoded at once
-        // than there are processors, which bounds the memory their pixels take.
+        // However many workers the run has, no more pictures are read, measured and decoded at
+        // once than there are processors, which bounds the memory their bytes and pixels take.
+        // The read is the piece's own: this task holds no share of the file budget while it waits
+        // for a piece thread (concurrency/MemoryBudget.h).
         RunPiecesInParallel({[&] {
+            const WorkerFile file = ReadFileOnWorker(path);
+            const std::string& bytes = file.bytes;
             // Only proportional mode needs the picture's own size, as GDI+ measures it.
             ImageSize source;
             if (NeedsSourceSize(now.settings) && !bytes.empty()) source = ProbeImageSize(bytes);
             const ResizeTarget target = ComputeResizeTarget(now.settings, source.width, source.height);
+            ResizeOutcome made;
+            std::string why;
             if (!target.resample) {
-                outcome.status = ResizeStatus::Done;  // nothing to resample: the file is written empty
+                made.status = ResizeStatus::Done;  // nothing to resample: the file is written empty
             } else if (!bytes.empty()) {
-                outcome = ResizeDirect(bytes, target.width, target.height);
+                made = ResizeDirect(bytes, target.width, target.height);
                 // As a JPEG file, encoded here beside the other pictures' work.
-                if (outcome.status == ResizeStatus::Done && now.output.jpeg) {
-                    OutputFile jpeg = MakeOutputFile(std::string(outcome.bmp.begin(), outcome.bmp.end()), now.output);
-                    outcome.bmp.assign(jpeg.bytes.begin(), jpeg.bytes.end());
-                    failure = std::move(jpeg.failure);
+                if (made.status == ResizeStatus::Done && now.output.jpeg) {
+                    OutputFile jpeg = MakeOutputFile(std::string(made.bmp.begin(), made.bmp.end()), now.output);
+                    made.bmp.assign(jpeg.bytes.begin(), jpeg.bytes.end());
+                    why = std::move(jpeg.failure);
                 }
             }
+            outcome = std::move(made);
+            failure = std::move(why);
+            complete = true;
         }});
+    }
+    if (!complete) {
+        outcome = ResizeOutcome();
+        failure = "内存不足";
+    } else if (outcome.status == ResizeStatus::Undecodable && PathTooLongForAnsi(path)) {
+        failure = "路径过长";  // listed by the scan, but no ANSI call can open it
     }
 
     auto report = std::make_unique<ResizeReport>();
@@ -64,11 +81,14 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
     report->path = path;
     {
         CriticalLockGuard guard(TheLock());
-        const std::string output = ResizeOutputPath(now.outputFolder, name);
+        std::string output = ResizeOutputPath(now.outputFolder, name);
         // Without a folder (cleared during the run) the file would land at the drive's root.
         if (outcome.status == ResizeStatus::Done && !now.outputFolder.empty()) {
             report->cutLine = FormatNow() + " 裁剪：" + FirstNamePart(name);
-            if (failure.empty()) report->written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
+            if (failure.empty()) {
+                output = run->outputs->Claim(now.outputFolder, name);
+                report->written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
+            }
         }
         report->lastLine = FormatNow() + (report->written   ? " 保存图片：" + output
                                           : failure.empty() ? " 修改失败：" + name

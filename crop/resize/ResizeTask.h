@@ -7,15 +7,17 @@
 // the window thread: what it has to show goes there as a posted report (ResizeReports.h), and a
 // post to a window that is gone fails harmlessly.
 //
-// Reading the file, measuring, decoding and resampling run outside CriticalLock on every worker at
-// once, the bytes held within the file budget and the measuring and decoding on the piece threads. The lock is held around the write and the report, so writes of the same
-// output file and the reports that follow them come in one order.
+// Reading the file, measuring, decoding and resampling run outside CriticalLock in one piece on the
+// piece threads, the bytes held within the file budget by that piece alone (the task holds no
+// share while it waits for a piece thread). The lock is held around the write and the report, so
+// writes of the same output file and the reports that follow them come in one order.
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class ResizeOutputNames;
 class ResizeSettingsBoard;
 
 struct ResizeRunLink {
@@ -23,6 +25,7 @@ struct ResizeRunLink {
     HWND list = nullptr;     // 超级列表框1, for the report to mark
     HWND log = nullptr;      // 列表框_日志, for the report's lines
     std::shared_ptr<const ResizeSettingsBoard> settings;
+    std::shared_ptr<ResizeOutputNames> outputs;  // the files the run's rows write
 };
 
 // One row on its way to its task. The dispatcher makes it; once the pool has accepted the task,
@@ -36,5 +39,6 @@ struct ResizeTaskArgs {
 // arg1: the row the task was given; arg2: its ResizeTaskArgs.
 void ResizeTask(int32_t row, intptr_t args);
 
-// folder + "\" + name + ".jpg": the name keeps its own extension.
+// folder + "\" + name + ".jpg": the name keeps its own extension. A run's rows may take a
+// numbered name instead (ResizeOutputNames.h).
 std::string ResizeOutputPath(const std::string& folder, const std::string& name);

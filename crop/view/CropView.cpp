@@ -14,7 +14,9 @@ const char kCropViewClass[] = "QuillmereSpriteCanvas";
 
 namespace {
 ATOM g_class = 0;
-}
+// Posted to the view itself: the drops handed on are told now.
+constexpr UINT kTellDropsMessage = WM_APP + 0x31;
+}  // namespace
 
 void RegisterCropViewClass(HINSTANCE instance) {
     if (g_class != 0) return;
@@ -81,6 +83,12 @@ LRESULT CropView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != hwnd_) OnCaptureLost();
         return 0;
+    case kTellDropsMessage: {
+        std::vector<std::string> texts;
+        texts.swap(droppedTexts_);
+        for (const std::string& text : texts) NotifyFilesDropped(text);
+        return 0;
+    }
     case WM_MOUSEWHEEL: {
         CropViewEvent event;
         event.header.code = kCropViewWheel;
@@ -137,6 +145,11 @@ void CropView::NotifyFilesDropped(const std::string& text) {
     event.header.code = kCropViewFilesDropped;
     event.droppedText = &text;
     Notify(event);
+}
+
+void CropView::HandOnFilesDropped(std::string text) {
+    droppedTexts_.push_back(std::move(text));
+    PostMessageA(hwnd_, kTellDropsMessage, 0, 0);  // a later one finds them told already
 }
 
 void CropView::SetBackgroundColor(COLORREF color) {

@@ -7,7 +7,8 @@
 // they mean to the page: the left button (pressed, moved, released; the view captures the mouse
 // from press to release, and a lost capture ends the press as a release would), the wheel (any
 // wheel message whose cursor is over the view comes here, whichever window has the keyboard
-// focus) and files dropped on it (sent by the page's drop target through NotifyFilesDropped).
+// focus) and files dropped on it (handed by the page's drop target to HandOnFilesDropped, and told
+// once the drop has returned: the program the files came from waits until then).
 //
 // A drawn picture is never made: painting and RenderRegion resample straight from the sprite's
 // picture (crop/SpritePicture.h) into the rectangle asked for, so their cost and memory follow
@@ -97,6 +98,9 @@ public:
 
     // Tells the parent that files were dropped on the view (the dropped-file text).
     void NotifyFilesDropped(const std::string& text);
+    // The same, told once the window thread next dispatches its messages: for the drop target,
+    // whose drop must return before the files are read. Drops not yet told go with the view.
+    void HandOnFilesDropped(std::string text);
 
     // Draws a rectangle of the client area (the caller clips it) into 32-bit pixels 0x..RRGGBB,
     // rowStride pixels from one row to the next, the first row the rectangle's top. The top
@@ -133,4 +137,6 @@ private:
     SIZE bufferSize_ = {};
     // A drawing's resampled window, kept between paints: at most the client area.
     mutable std::vector<uint32_t> scratch_;
+    // Dropped-file texts waiting for their notice, oldest first.
+    std::vector<std::string> droppedTexts_;
 };

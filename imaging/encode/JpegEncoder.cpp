@@ -6,6 +6,7 @@
 #include "imaging/BitmapByteOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@
 
 namespace imaging {
 namespace {
+
+std::atomic<bool> g_simulateOutOfMemory{false};
 
 struct RgbPicture {
     uint32_t width = 0, height = 0;
@@ -116,6 +119,7 @@ public:
             jpeg_write_scanlines(&cinfo_, &row, 1);
         }
         jpeg_finish_compress(&cinfo_);
+        if (g_simulateOutOfMemory) throw std::bad_alloc();
         out.assign(reinterpret_cast<const char*>(output_.data()), output_.size());
         return true;
     }
@@ -208,6 +212,8 @@ JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi) {
     JpegWriter writer(picture);
     return EncodeAt(writer, std::clamp(quality, 1, 100), dpi);
 }
+
+void SimulateJpegEncoderOutOfMemoryForTests(bool fail) { g_simulateOutOfMemory = fail; }
 
 int JfifDpi(const std::string& jpeg) {
     // SOI, then the APP0 segment "JFIF\0": version (2), units (1), X density (2), Y density (2).

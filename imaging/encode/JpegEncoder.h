@@ -34,6 +34,10 @@ JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options);
 // The same picture at one quality (1 to 100), whatever its size.
 JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi);
 
+// Tests only: from now on every encoding runs out of memory (std::bad_alloc, as a real shortage
+// throws it) once its file is made, or no longer.
+void SimulateJpegEncoderOutOfMemoryForTests(bool fail);
+
 // The DPI a JPEG file's JFIF header gives (X density with units of dots per inch); 0 when it has
 // none.
 int JfifDpi(const std::string& jpeg);

@@ -3,6 +3,7 @@
 #include "app/CodePageCheck.h"
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
+#include "ui/ShellSeam.h"
 
 #include "../support/WindowTestSupport.h"
 
@@ -78,6 +79,16 @@ TEST_F(DialogsTest, TheOpenFileDialogLeavesTheCurrentDirectoryAsItWas) {
 
 // Under another ANSI code page every text of the program reads as garbage: the start says so once,
 // in a message that reads right under any code page, in Chinese and English.
+// Where the shell cannot select a file itself, its file window is started by its full path in the
+// Windows folder: a bare name would be looked for in the current folder first.
+TEST(ShowInFolder, TheFileWindowProgramIsNamedByItsFullPath) {
+    char windows[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+    const std::string explorer = ExplorerProgramPath();
+    EXPECT_EQ(explorer, std::string(windows) + "\\explorer.exe");
+    EXPECT_NE(GetFileAttributesA(explorer.c_str()), INVALID_FILE_ATTRIBUTES) << "it is there";
+}
+
 TEST(CodePageCheck, AnotherCodePageThan936IsToldOnceInWords) {
     std::vector<std::wstring> said;
     SetWideMessageAnswer([&said](const std::wstring& text) {

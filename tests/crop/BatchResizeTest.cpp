@@ -601,7 +601,9 @@ TEST_F(BatchResizeTest, AWriteThatFailsLeavesTheEarlierFileWhole) {
     EXPECT_EQ(testsupport::EnumeratedFiles(output.Path()), (std::vector<std::string>{"a.jpg.jpg"}));
 }
 
-TEST_F(BatchResizeTest, RowsOfTheSameNameAreEachMarkedByTheirOwnTask) {
+// Rows of one name each write a file of their own: within a run a later row takes the next
+// numbered name, and the log names the file each one wrote.
+TEST_F(BatchResizeTest, RowsOfTheSameNameAreEachMarkedByTheirOwnTaskAndWriteTheirOwnFile) {
     TempFolder first("same1"), second("same2"), output("same-out");
     ChooseOutput(output.Path());
     // "单个处理" twice with one name from two folders, and the same file twice.
@@ -614,8 +616,52 @@ TEST_F(BatchResizeTest, RowsOfTheSameNameAreEachMarkedByTheirOwnTask) {
     Resize();
     EXPECT_EQ(Marks(), (std::vector<std::string>(4, "修改成功")));
     const std::vector<std::string> log = Log();
-    EXPECT_EQ(CountOf(log, " 保存图片：" + output.Path() + "\\a.bmp.jpg"), 2);
-    EXPECT_EQ(CountOf(log, " 保存图片：" + output.Path() + "\\b.bmp.jpg"), 2);
+    std::vector<std::string> files = testsupport::EnumeratedFiles(output.Path());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.bmp (2).jpg", "a.bmp.jpg", "b.bmp (2).jpg", "b.bmp.jpg"}));
+    for (const std::string& name : files) EXPECT_EQ(CountOf(log, " 保存图片：" + output.Path() + "\\" + name), 1) << name;
+    for (const std::string& name : files) EXPECT_TRUE(Bmp(ReadText(output.Path() + "\\" + name)).Valid()) << name;
+    // A run again replaces its own earlier outputs, and numbers from the start as before.
+    Click(按钮_清除标识);
+    Resize();
+    std::vector<std::string> again = testsupport::EnumeratedFiles(output.Path());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, files);
+}
+
+// An output never replaces a picture of the list: an extensionless "photo" resized into its own
+// folder would be written as the photo.jpg beside it.
+TEST_F(BatchResizeTest, AnOutputNeverReplacesAPictureOfTheList) {
+    TempFolder folder("own-folder");
+    const std::string original = croptest::BmpBytes(9, 9);
+    const std::string photo = Write(folder, "photo", croptest::BmpBytes(20, 10));
+    const std::string besides = Write(folder, "photo.jpg", original);
+    Append(photo);
+    Append(besides);
+    ChooseOutput(folder.Path());
+    Resize();
+    EXPECT_EQ(Marks(), (std::vector<std::string>(2, "修改成功")));
+    EXPECT_TRUE(ReadText(besides) == original) << "photo.jpg is a picture of the list";
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(CountOf(log, " 保存图片：" + folder.Path() + "\\photo (2).jpg"), 1);
+    EXPECT_EQ(CountOf(log, " 保存图片：" + folder.Path() + "\\photo.jpg.jpg"), 1);
+    EXPECT_TRUE(Bmp(ReadText(folder.Path() + "\\photo (2).jpg")).Valid());
+}
+
+// Memory that runs out while a row's JPEG is made: the row fails with the reason and no file is
+// written, not the BMP under the JPEG's name.
+TEST_F(BatchResizeTest, AJpegThatRunsOutOfMemoryFailsItsRowAndWritesNothing) {
+    TempFolder source("oom"), output("oom-out");
+    Append(Write(source, "photo.jpg", resizetest::PhotoJpeg(320, 240)));
+    Click(单选框_JPEG格式);
+    ChooseOutput(output.Path());
+    imaging::SimulateJpegEncoderOutOfMemoryForTests(true);
+    Resize();
+    imaging::SimulateJpegEncoderOutOfMemoryForTests(false);
+    Click(单选框_BMP格式);
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"修改失败"}));
+    EXPECT_EQ(CountOf(Log(), " 修改失败：photo.jpg（内存不足）"), 1);
+    EXPECT_TRUE(testsupport::EnumeratedFiles(output.Path()).empty());
 }
 
 TEST_F(BatchResizeTest, ATaskFindsItsRowAfterRowsWereDeleted) {

@@ -111,14 +111,103 @@ TEST_F(CropSaveTest, NothingLoadedYetSavesThePlaceholderAsTheViewDrawsIt) {
     EXPECT_EQ(Said(), "保存成功");
 }
 
-TEST_F(CropSaveTest, AFileOfTheSameNameIsOverwrittenWithoutAsking) {
-    Load("same.bmp");
-    const std::string earlier = storage.File("same.jpg", "an earlier crop");
-    SetStorage(storage.Path() + "\\");  // a folder given with its separator takes no second one
+// Another file of the crop's name is replaced only when the user says so; otherwise the crop takes
+// the first free numbered name, which the log and the message give.
+TEST_F(CropSaveTest, AFileOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo) {
+    struct Case {
+        const char* what;
+        int answer;
+        std::vector<std::string> taken;  // besides same.jpg
+        const char* written;
+    };
+    const Case cases[] = {
+        {"yes", IDYES, {}, "same.jpg"},
+        {"no", IDNO, {}, "same (2).jpg"},
+        {"no, with (2) taken too", IDNO, {"same (2).jpg"}, "same (3).jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder into("crops-taken");
+        Load("same.bmp");
+        const std::string earlier = into.File("same.jpg", "an earlier crop");
+        for (const std::string& name : c.taken) into.File(name, "taken");
+        SetStorage(into.Path() + "\\");  // a folder given with its separator takes no second one
+        questionAnswer = c.answer;
+        Save();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].text, "已存在同名文件：same.jpg，是否覆盖？");
+        EXPECT_EQ(messages[0].style & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+        const std::string written = into.Path() + "\\" + c.written;
+        EXPECT_EQ(ReadWholeFile(written).size(), 316u * 372 * 4 + 54);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(Said(), "保存成功");
+            EXPECT_EQ(LogLines(), std::vector<std::string>{" 修改图片成功"});
+        } else {
+            EXPECT_EQ(ReadWholeFile(earlier), "an earlier crop");
+            EXPECT_EQ(Said(), "保存成功，已保存为：" + written);
+            EXPECT_EQ(LogLines(), std::vector<std::string>{" 修改图片成功：" + written});
+        }
+        for (const std::string& name : c.taken) EXPECT_EQ(ReadWholeFile(into.Path() + "\\" + name), "taken");
+    }
+    questionAnswer = IDYES;
+}
+
+// Two sources of one first name part, each deleted after its crop: the second crop must not take
+// the place of the first, whose source is gone for good.
+TEST_F(CropSaveTest, TwoSourcesOfOneNameWithDeletionKeepBothCrops) {
+    SetStorage(storage.Path());
+    TickDeletion(true);
+    questionAnswer = IDNO;
+    const std::string first = Load("张三.身份证.jpg");
     Save();
-    EXPECT_EQ(ReadWholeFile(earlier).size(), 316u * 372 * 4 + 54);
-    EXPECT_EQ(messages.size(), 1u) << "no question, only the result";
-    EXPECT_EQ(Said(), "保存成功");
+    EXPECT_EQ(Said(), "文件已删除");
+    const std::string firstCrop = ReadWholeFile(storage.Path() + "\\张三.jpg");
+    ASSERT_EQ(firstCrop.size(), 316u * 372 * 4 + 54);
+    // The second picture, shown elsewhere in the view, so its crop differs from the first.
+    const std::string second = PictureFile("张三.户口.jpg", croptest::BmpBytes(90, 70));
+    ClickNewRow(second);
+    Save();
+    const std::string secondCrop = storage.Path() + "\\张三 (2).jpg";
+    EXPECT_EQ(messages.front().text, "已存在同名文件：张三.jpg，是否覆盖？");
+    EXPECT_EQ(Said(), "文件已删除，已保存为：" + secondCrop);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{" 修改图片成功：" + secondCrop, " 文件已删除"}));
+    EXPECT_TRUE(ReadWholeFile(storage.Path() + "\\张三.jpg") == firstCrop) << "the first crop is kept";
+    EXPECT_EQ(ReadWholeFile(secondCrop), View().RenderRegion(0, 0, 316, 372, View().BackgroundColor()));
+    EXPECT_FALSE(IsFile(first));
+    EXPECT_FALSE(IsFile(second));
+    questionAnswer = IDYES;
+}
+
+// The source's folder as the storage folder, where another picture already has the crop's name.
+TEST_F(CropSaveTest, ACropBesideANamesakeInItsOwnFolderKeepsTheNamesake) {
+    const std::string original = croptest::BmpBytes(20, 20);
+    const std::string namesake = PictureFile("001.jpg", original);
+    const std::string source = PictureFile("001.png", croptest::BmpBytes(40, 30));
+    ClickNewRow(source);
+    SetStorage(folder.Path());
+    questionAnswer = IDNO;
+    Save();
+    questionAnswer = IDYES;
+    EXPECT_TRUE(ReadWholeFile(namesake) == original) << "001.jpg is the user's, not the crop's";
+    EXPECT_EQ(ReadWholeFile(folder.Path() + "\\001 (2).jpg").size(), 316u * 372 * 4 + 54);
+    EXPECT_TRUE(IsFile(source));
+}
+
+// Memory that runs out while the JPEG is made: a failure with its reason, no file, the source kept.
+TEST_F(CropSaveTest, AJpegThatRunsOutOfMemoryWritesNothingAndKeepsTheSource) {
+    const std::string source = Load("oom.bmp");
+    SetStorage(storage.Path());
+    TickDeletion(true);
+    Click(单选框_JPEG格式);
+    imaging::SimulateJpegEncoderOutOfMemoryForTests(true);
+    Save();
+    imaging::SimulateJpegEncoderOutOfMemoryForTests(false);
+    Click(单选框_BMP格式);
+    const std::string target = storage.Path() + "\\oom.jpg";
+    EXPECT_EQ(Said(), "保存失败：" + target + "，内存不足");
+    EXPECT_EQ(LogLines(), std::vector<std::string>{" 保存图片失败：内存不足"});
+    EXPECT_FALSE(IsFile(target));
+    EXPECT_TRUE(IsFile(source));
 }
 
 TEST_F(CropSaveTest, WhatEachStateOfTheFormSays) {

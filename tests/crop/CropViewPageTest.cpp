@@ -301,6 +301,62 @@ TEST_F(CropViewPageTest, ARealDragWithTheMouseReleasedOutsideTheWindowEndsIt) {
     EXPECT_EQ(View().GetSpriteY(Sprite()), y0 + 400);
 }
 
+// The buttons under the view are owner-drawn, and such a button reports the second of two quick
+// clicks as a double click: each press of the mouse, however quick, counts once.
+TEST_F(CropViewPageTest, QuickClicksOnTheViewsButtonsEachCount) {
+    LoadPicture();
+    SetForegroundWindow(window->Handle());
+    Pump();
+    struct Case {
+        ControlId button;
+        const char* what;
+        int CropViewState::*field;
+        int change;
+    };
+    const Case cases[] = {{超级按钮_放大, "放大", &CropViewState::zoomPermille, 4 * 50},
+                          {超级按钮_缩小, "缩小", &CropViewState::zoomPermille, -4 * 50},
+                          {超级按钮_旋转, "旋转", &CropViewState::angleDegrees, 4 * 90}};
+    auto press = [](DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        SendInput(1, &input, sizeof input);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT button = {};
+        GetWindowRect(C(c.button), &button);
+        SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        Pump();
+        const int before = State().*c.field;
+        for (int click = 0; click < 4; ++click) {
+            press(MOUSEEVENTF_LEFTDOWN);
+            press(MOUSEEVENTF_LEFTUP);
+            Pump();
+            Sleep(GetDoubleClickTime() / 5);  // well within the double-click time
+        }
+        Pump();
+        EXPECT_EQ(State().*c.field - before, c.change);
+    }
+}
+
+// The program the files came from waits until the drop returns: the view reads them afterwards.
+TEST_F(CropViewPageTest, ADroppedFileIsReadOnceTheDropHasReturned) {
+    LoadPicture();
+    const std::string dropped = PictureFile("dropped.bmp", Flat(50, 60, RGB(1, 2, 3)));
+    IDropTarget* target = RegisteredTarget();
+    ASSERT_NE(target, nullptr);
+    FileListData data(std::vector<std::string>{dropped});
+    DWORD effect = DROPEFFECT_COPY;
+    target->DragEnter(&data, MK_LBUTTON, POINTL{100, 100}, &effect);
+    effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target->Drop(&data, MK_LBUTTON, POINTL{100, 100}, &effect), S_OK);
+    EXPECT_EQ(SpriteNow().pictureWidth, 1000) << "nothing was read inside the drop";
+    Pump();
+    EXPECT_EQ(SpriteNow().pictureWidth, 50);
+    EXPECT_EQ(SpriteNow().pictureHeight, 60);
+}
+
 TEST_F(CropViewPageTest, TheViewIsAnOleDropTargetForFiles) {
     EXPECT_EQ(RegisterDragDrop(ViewWindow(), RegisteredTarget()), DRAGDROP_E_ALREADYREGISTERED);
     IDropTarget* target = RegisteredTarget();

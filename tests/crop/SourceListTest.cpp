@@ -1,5 +1,6 @@
 #include "CropPageFixture.h"
 #include "verify/RecordGrid.h"
+#include "concurrency/MemoryBudget.h"
 #include "concurrency/ProcessHelper.h"
 #include "ResizePictures.h"
 #include "../support/FileDrops.h"
@@ -60,6 +61,20 @@ TEST_F(SourceListTest, ScanListsEveryFileOfTheFolderInEnumerationOrderButNoFolde
         EXPECT_EQ(SourceCell(List(), row, SourceImageRow::状态), "");
     }
     EXPECT_EQ(FindRowByCell(List(), "notes.txt", SourceImageRow::名称), FindRowByCell(List(), "0*0", 3));
+}
+
+// A file that holds another picture's path is no picture: the other file is never opened.
+TEST_F(SourceListTest, AFileHoldingAnotherPicturesPathIsListedAsNoPicture) {
+    TempFolder folder("pointer");
+    const std::string real = folder.File("real.bmp", BmpBytes(7, 3));
+    folder.File("pointer.jpg", real);
+    folderAnswer = folder.Path();
+    Click(按钮_选择图片路径);
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(SourceCell(List(), FindRowByCell(List(), "pointer.jpg", SourceImageRow::名称), SourceImageRow::分辨率),
+              "0*0");
+    EXPECT_EQ(SourceCell(List(), FindRowByCell(List(), "real.bmp", SourceImageRow::名称), SourceImageRow::分辨率),
+              "7*3");
 }
 
 TEST_F(SourceListTest, TheScannedRowsArePaintedAndLaterRowsToo) {
@@ -249,8 +264,12 @@ TEST_F(ListDropTest, FilesAndFoldersAreAppendedInTheOrderDropped) {
     auto wide = [](const std::string& path) { return std::wstring(path.begin(), path.end()); };
     testsupport::FileListData data(std::vector<std::wstring>{wide(first), thai, wide(inner.Path()), wide(last),
                                                              wide(folder.Path() + "\\gone.bmp")});
+    TheFileBudget().TakePeakHeld();
     ASSERT_TRUE(testsupport::DropOnto(List(), data));
+    EXPECT_EQ(Rows(), 1) << "the drop is handed on once it has returned";
     Pump();
+    // Measured as the scan measures, each file read within the budget, not on the window thread.
+    EXPECT_GE(TheFileBudget().TakePeakHeld(), BmpBytes(6, 2).size());
 
     std::vector<std::string> expected = {kept, first};
     for (const std::string& name : innerFiles) expected.push_back(inner.Path() + "\\" + name);

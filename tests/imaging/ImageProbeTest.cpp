@@ -84,7 +84,7 @@ TEST(ImageProbe, AGifWithoutAnyColourTableIsMeasuredWithoutAFault) {
     ASSERT_TRUE(GifLacksGlobalColourTable(gif89));
     std::string gif87 = gif89;
     gif87[4] = '7';
-    for (const std::string& bytes : {gif89, gif87, path}) {
+    for (const std::string& bytes : {gif89, gif87}) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(ProbeImageWidth(bytes), 4) << bytes.substr(0, 6);
             EXPECT_EQ(ProbeImageHeight(bytes), 3) << bytes.substr(0, 6);
@@ -113,16 +113,24 @@ TEST(GifColourTable, OnlyAGifWithoutAGlobalTableIsGivenOne) {
     }
 }
 
-TEST(ImageProbe, TextNamingAPictureFileIsMeasuredAsThatFile) {
-    // Whatever follows the first zero byte does not matter.
-    std::string bytes = Fixture("probe-9x4.jpg");
-    bytes += std::string("\0garbage\x89PNG", 12);
-    EXPECT_EQ(ProbeImageWidth(bytes), 9);
-    EXPECT_EQ(ProbeImageHeight(bytes), 4);
-    EXPECT_EQ(ProbeImageSize(bytes).width, 9);
-    EXPECT_EQ(ProbeImageSize(bytes).height, 4);
-    // A text file whose content names a picture measures the picture.
-    EXPECT_EQ(ProbeImageWidth(Fixture("probe-6x3.gif")), 6);
+// A file's content is never taken for a path: a file holding another file's name (a share's, in
+// the worst case) would otherwise make the probe open that one and report its size.
+TEST(ImageProbe, BytesNamingAPictureFileAreNoPicture) {
+    testsupport::TempFolder folder("named");
+    const std::string big = folder.File("big.png", testsupport::PngHeaderOnly(20000, 30000));
+    const std::string cases[] = {
+        Fixture("probe-9x4.jpg"),
+        Fixture("probe-9x4.jpg") + std::string("\0garbage\x89PNG", 12),
+        Fixture("probe-6x3.gif"),
+        big,  // the header alone would measure it, without a load
+        "\\\\quillmere-no-such-server\\share\\real.png",
+    };
+    for (const std::string& bytes : cases) {
+        EXPECT_EQ(ProbeImageWidth(bytes), 0) << bytes;
+        EXPECT_EQ(ProbeImageHeight(bytes), 0) << bytes;
+        EXPECT_EQ(ProbeImageSize(bytes).width, 0) << bytes;
+        EXPECT_EQ(ProbeImageSize(bytes).height, 0) << bytes;
+    }
 }
 
 // Every kind of content a probe meets, measured once per dimension on one thread: what any
@@ -143,7 +151,7 @@ std::vector<Content> MixedContents() {
                                                                20)},
         {"text", "just some words"},
         {"empty", ""},
-        {"text naming a picture", Fixture("probe-9x4.jpg")},
+        {"text naming a picture", Fixture("probe-9x4.jpg")},  // no picture: 0 * 0
     };
     for (const Picture& p : kPictures) contents.push_back({p.file, ReadWholeFile(Fixture(p.file))});
     return contents;
@@ -188,7 +196,7 @@ TEST(ImageProbe, ThreadsProbingAtOnceGetWhatOneThreadGets) {
 
 TEST(ImageProbe, WhileGdiplusCannotStartEveryProbeGivesZeroAndAfterwardsMeasuresAgain) {
     const std::string png = ReadWholeFile(Fixture("probe-7x5.png"));
-    const std::string named = Fixture("probe-9x4.jpg");
+    const std::string jpeg = ReadWholeFile(Fixture("probe-9x4.jpg"));
     ASSERT_EQ(ProbeImageWidth(png), 7);  // started and kept
 
     SimulateGdiplusStartupFailureForTests(true);
@@ -196,7 +204,7 @@ TEST(ImageProbe, WhileGdiplusCannotStartEveryProbeGivesZeroAndAfterwardsMeasures
         EXPECT_EQ(ProbeImageWidth(png), 0);
         EXPECT_EQ(ProbeImageHeight(png), 0);
         EXPECT_EQ(ProbeImageSize(png).width, 0);
-        EXPECT_EQ(ProbeImageSize(named).height, 0);
+        EXPECT_EQ(ProbeImageSize(jpeg).height, 0);
     }
     int fromThread = -1;
     std::thread([&] { fromThread = ProbeImageSize(png).height; }).join();
@@ -204,7 +212,7 @@ TEST(ImageProbe, WhileGdiplusCannotStartEveryProbeGivesZeroAndAfterwardsMeasures
 
     SimulateGdiplusStartupFailureForTests(false);
     EXPECT_EQ(ProbeImageSize(png).width, 7);
-    EXPECT_EQ(ProbeImageHeight(named), 4);
+    EXPECT_EQ(ProbeImageHeight(jpeg), 4);
 }
 
 TEST(ImageProbe, AShutDownAtTheEndLeavesTheNextProbeToStartAgain) {
@@ -221,7 +229,6 @@ TEST(ImageProbe, AShutDownAtTheEndLeavesTheNextProbeToStartAgain) {
 // the decoders' cap of 2^28 pixels and beyond, the header alone gives the measure; below it GDI+
 // still loads the bytes as ever.
 TEST(ImageProbe, AHeaderClaimingTheDecodersCapOrMoreIsMeasuredFromItWithoutALoad) {
-    testsupport::TempFolder folder("claims");
     std::string tiff(
         "II*\0\x08\0\0\0\x02\0\0\x01\x04\0\x01\0\0\0\xA0\x86\x01\0"
         "\x01\x01\x04\0\x01\0\0\0\x10\x27\0\0\0\0\0\0",
@@ -236,8 +243,6 @@ TEST(ImageProbe, AHeaderClaimingTheDecodersCapOrMoreIsMeasuredFromItWithoutALoad
         {"a PNG of 16384 x 16384", testsupport::PngHeaderOnly(16384, 16384), 16384, 16384, false},
         {"a PNG of 65535 x 65535", testsupport::PngHeaderOnly(65535, 65535), 65535, 65535, false},
         {"a TIFF of 100000 x 10000", tiff, 100000, 10000, false},
-        {"text naming a PNG of 20000 x 30000", folder.File("named.png", testsupport::PngHeaderOnly(20000, 30000)),
-         20000, 30000, false},
         {"a PNG of 16383 x 16384, its data missing", testsupport::PngHeaderOnly(16383, 16384), 0, 0, true},
         {"a PNG of 7 x 5", ReadWholeFile(Fixture("probe-7x5.png")), 7, 5, true},
     };

@@ -1,3 +1,4 @@
+#include "common/FileBytes.h"
 #include "common/FolderFiles.h"
 #include "verify/VerifyPage.h"
 #include "verify/RecordGrid.h"
@@ -84,6 +85,43 @@ TEST_F(FolderScanTest, BothPagesListTheSameFilesAndNoneThatCannotBeOpened) {
     window->SelectPage(TabPage::Crop);
     Click(按钮_选择图片路径);
     ASSERT_EQ(SendMessageA(C(超级列表框1), LVM_GETITEMCOUNT, 0, 0), 1) << "so does the crop page";
+}
+
+// A file whose full path is longer than the ANSI calls take is listed on both pages and fails the
+// verification saying why, instead of being left out unseen while the rest "pass".
+TEST_F(FolderScanTest, AFileWhosePathIsTooLongIsListedAndFailsWithItsReason) {
+    TempFolder top("long");
+    std::string relative;
+    while (top.Path().size() + relative.size() < 205) {
+        relative += (relative.empty() ? "" : "\\") + std::string(30, 'd');
+        top.Folder(relative);
+    }
+    const std::string deep = top.Path() + "\\" + relative;  // short enough to list
+    const std::string longName = std::string(60, 'n') + ".jpg";
+    ASSERT_GE((deep + "\\" + longName).size(), static_cast<size_t>(MAX_PATH));
+    const std::wstring wide = L"\\\\?\\" + std::wstring(deep.begin(), deep.end()) + L"\\" +
+                              std::wstring(longName.begin(), longName.end());
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    ASSERT_TRUE(WriteWholeFile(deep + "\\a.txt", "short"));
+
+    folderAnswer = deep;
+    Click(按钮_选择);
+    ASSERT_EQ(Grid().RowCount(), 3);
+    Click(按钮_验证图片);
+    for (int row = 1; row < 3; ++row) {
+        const bool tooLong = Grid().CellText(row, 2) == longName;
+        SCOPED_TRACE(Grid().CellText(row, 2));
+        EXPECT_EQ(Grid().CellText(row, 5), "失败");
+        EXPECT_EQ(Grid().CellText(row, 6), tooLong ? "路径过长" : "非图片文件，或者图片不存在");
+    }
+    EXPECT_EQ(TextOf(C(标签_验证结果)), "验证结果：成功：0 失败：2");
+
+    window->SelectPage(TabPage::Crop);
+    Click(按钮_选择图片路径);
+    EXPECT_EQ(SendMessageA(C(超级列表框1), LVM_GETITEMCOUNT, 0, 0), 2) << "the crop page lists it too";
+    DeleteFileW(wide.c_str());
 }
 
 TEST_F(FolderScanTest, ScanningAgainReplacesEveryRow) {

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "common/FileBytes.h"
 #include "common/ProgramFolder.h"
+#include "concurrency/ProcessObjects.h"
 #include "crop/SourceList.h"
 
 #include <commctrl.h>
@@ -330,6 +331,114 @@ TEST_F(FailureListTest, FailedFilesAreMovedAsideAndNothingIsLost) {
     EXPECT_EQ(ReadWholeFile(aside.Path() + "\\taken.txt"), "already there") << "no file was overwritten";
     EXPECT_FALSE(FileIsThere(folder.Path() + "\\plain.txt"));
     EXPECT_EQ(Grid().Model()->TalliedCount(kTallyFailed), 4) << "the results stay";
+}
+
+// Hidden and system files (desktop.ini, Thumbs.db) fail as pictures but are the folder's own: the
+// move leaves them and says how many it passed over.
+TEST_F(FailureListTest, HiddenAndSystemFilesStayWhereTheyAre) {
+    TempFolder folder("move-system"), aside("move-system-to");
+    Copy(folder, "verify-500x500.png", "ok.png");
+    folder.File("broken.jpg", std::string("\xFF\xD8\xFF\xE0 cut short", 15));
+    const std::string ini = folder.File("desktop.ini", "[.ShellClassInfo]");
+    const std::string thumbs = folder.File("Thumbs.db", "thumbnails");
+    for (const std::string& path : {ini, thumbs})
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_SYSTEM) << "the file system keeps the attribute";
+    Scan(folder);
+    Verify();
+    ASSERT_EQ(Grid().Model()->TalliedCount(kTallyFailed), 3);
+    folderAnswer = aside.Path();
+    ASSERT_TRUE(ChooseFailedFilesMove().shown);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "将 1 个失败文件移动到：" + aside.Path() + " ？");
+    EXPECT_EQ(messages[1].text, "已移动 1 个文件，未能移动 0 个文件，跳过 2 个系统文件");
+    EXPECT_EQ(testsupport::EnumeratedFiles(aside.Path()), std::vector<std::string>{"broken.jpg"});
+    EXPECT_EQ(ReadWholeFile(ini), "[.ShellClassInfo]");
+    EXPECT_EQ(ReadWholeFile(thumbs), "thumbnails");
+}
+
+// Across volumes a move is a copy and a deletion: an original that cannot be deleted (read-only)
+// keeps its row and leaves no copy behind, so no file is in two places; one that can is moved.
+TEST_F(FailureListTest, AMoveAcrossVolumesThatCannotDeleteTheOriginalLeavesNoCopy) {
+    // Another file system than the temporary folder's, as Wine reaches it.
+    char name[64];
+    std::snprintf(name, sizeof name, "Z:\\dev\\shm\\quillmere-move-%lu", GetCurrentProcessId());
+    const std::string aside = name;
+    if (!CreateDirectoryA(aside.c_str(), nullptr)) GTEST_SKIP() << "no second volume at " << aside;
+    TempFolder folder("move-volumes");
+    const std::string locked = folder.File("locked.txt", "read-only");
+    const std::string plain = folder.File("plain.txt", "plain");
+    ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    Scan(folder);
+    Verify();
+    folderAnswer = aside;
+    ASSERT_TRUE(ChooseFailedFilesMove().shown);
+    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::vector<std::string> copied = testsupport::EnumeratedFiles(aside);
+    for (const std::string& file : copied) DeleteFileA((aside + "\\" + file).c_str());
+    RemoveDirectoryA(aside.c_str());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().text, "已移动 1 个文件，未能移动 1 个文件");
+    EXPECT_EQ(copied, std::vector<std::string>{"plain.txt"}) << "no copy of the file that stayed";
+    EXPECT_EQ(ReadWholeFile(locked), "read-only");
+    EXPECT_EQ(Grid().CellText(RowOf("locked.txt"), 1), locked);
+    EXPECT_EQ(Grid().CellText(RowOf("plain.txt"), 1), aside + "\\plain.txt");
+    EXPECT_FALSE(FileIsThere(plain));
+}
+
+// While the files are moved (the question is open, and later between files) the item is grey,
+// and a sort, a scan or a verification chosen meanwhile is refused, not run inside the move.
+TEST_F(FailureListTest, NothingThatChangesTheRowsRunsDuringTheMove) {
+    TempFolder folder("move-busy"), other("move-busy-other"), aside("move-busy-to");
+    for (const char* name : {"c.txt", "a.txt", "b.txt"}) folder.File(name, name);
+    other.File("z.txt", "z");
+    Scan(folder);
+    Verify();
+    const std::vector<std::string> before = [this] {
+        std::vector<std::string> paths;
+        for (int row = 1; row < Grid().RowCount(); ++row) paths.push_back(Grid().CellText(row, 1));
+        return paths;
+    }();
+    bool asked = false;
+    MenuSeen during;
+    std::vector<std::string> rowsDuring;
+    SetMessageBoxAnswer([&](const std::string& text, const std::string& caption, UINT style) {
+        messages.push_back({text, caption, style});
+        if ((style & MB_TYPEMASK) != MB_YESNO) return IDOK;
+        asked = true;
+        during = RightClickGrid({VK_ESCAPE});
+        window->Verify().SortRecords(2);
+        folderAnswer = other.Path();
+        Click(按钮_选择);
+        Click(按钮_验证图片);
+        for (int row = 1; row < Grid().RowCount(); ++row) rowsDuring.push_back(Grid().CellText(row, 1));
+        folderAnswer = aside.Path();
+        return IDYES;
+    });
+    folderAnswer = aside.Path();
+    ASSERT_TRUE(ChooseFailedFilesMove().shown);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(during.shown);
+    EXPECT_TRUE(during.moveFailedState & MF_GRAYED) << "the move cannot be chosen again";
+    EXPECT_EQ(rowsDuring, before) << "no sort or scan ran inside the move";
+    EXPECT_EQ(testsupport::EnumeratedFiles(aside.Path()).size(), 3u);
+    EXPECT_EQ(messages.back().text, "已移动 3 个文件，未能移动 0 个文件");
+    EXPECT_FALSE(TheRunOwner().Busy());
+}
+
+// A cell a spreadsheet would run as a formula is written as text: quoted with a "'" in front.
+TEST_F(FailureListTest, CellsThatSpreadsheetsRunAsFormulasAreWrittenAsText) {
+    TempFolder folder("csv-formula"), desk("csv-formula-desk");
+    for (const char* name : {"=1+1.jpg", "-x.jpg", "+86 138.jpg", "@sum.jpg", "plain.jpg"}) folder.File(name, "x");
+    Scan(folder);
+    desktopAnswer = desk.Path();
+    ASSERT_TRUE(ChooseAllResultsExport().shown);
+    const std::string written = Written(desk.Path() + "\\校验结果.csv");
+    for (const char* name : {"=1+1.jpg", "-x.jpg", "+86 138.jpg", "@sum.jpg"}) {
+        EXPECT_NE(written.find(std::string(",\"'") + name + "\","), std::string::npos) << name;
+        EXPECT_EQ(written.find(std::string(",") + name + ","), std::string::npos) << name;
+    }
+    EXPECT_NE(written.find(",plain.jpg,"), std::string::npos) << "other cells stay as they were";
 }
 
 }  // namespace

@@ -130,10 +130,8 @@ TEST_F(PreviewTest, AFileThatIsNoPictureShowsThePlaceholderWrittenToTheProgramFo
         SCOPED_TRACE(name);
         ClickRow(RowOf("quads.bmp"));  // something else on the panel first
         const std::vector<COLORREF> before = PanelSamples();
-        // Rewritten each time, whatever the file held.
-        HANDLE stale = CreateFileA(placeholderFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(stale, INVALID_HANDLE_VALUE);
-        CloseHandle(stale);
+        // Written afresh whenever it is missing.
+        DeleteFileA(placeholderFile.c_str());
 
         ClickRow(RowOf(name));
         EXPECT_EQ(TextOf(C(标签_标识)), std::string("[ ") + name + " ]非图片文件");
@@ -175,6 +173,48 @@ TEST_F(PreviewTest, APlaceholderFileThatCannotBeWrittenStillShowsThePlaceholder)
     EXPECT_EQ(TextOf(C(标签_标识)), "[ notes.txt ]非图片文件");
     EXPECT_EQ(GetLabelTextColor(C(标签_标识)), kRed);
     EXPECT_EQ(TextOf(C(标签_分辨率)), "0*0");
+}
+
+// A tmp.jpg of the user's in the program's folder is never replaced by the placeholder, which is
+// still shown; one holding the placeholder already is written again as ever.
+TEST_F(PreviewTest, AFileOfTheUsersNamedTmpJpgIsNeverReplaced) {
+    PlaceholderFileGuard guard;
+    TempFolder folder("users-tmp");
+    folder.File("notes.txt", "text");
+    folder.File("other.txt", "text");
+    Scan(folder);
+    ClickRow(RowOf("notes.txt"));
+    const std::vector<COLORREF> placeholderShown = PanelSamples();
+    const std::string placeholderFile = PlaceholderFilePath();
+    ASSERT_EQ(ReadWholeFile(placeholderFile), PlaceholderPictureBytes());
+
+    const std::string users[] = {std::string(), "a photo of the user's", PlaceholderPictureBytes() + "x"};
+    for (const std::string& content : users) {
+        ASSERT_TRUE(WriteWholeFile(placeholderFile, content));
+        ClickRow(RowOf("other.txt"));
+        ClickRow(RowOf("notes.txt"));
+        EXPECT_TRUE(ReadWholeFile(placeholderFile) == content) << "the user's tmp.jpg is kept";
+        EXPECT_EQ(PanelSamples(), placeholderShown);
+        EXPECT_EQ(TextOf(C(标签_标识)), "[ notes.txt ]非图片文件");
+    }
+}
+
+// A file that holds the path of another picture is no picture, and the other file is never
+// opened (the path could name a share on another machine).
+TEST_F(PreviewTest, AFileHoldingAnotherPicturesPathIsNoPicture) {
+    TempFolder folder("pointer");
+    Copy(folder, "verify-640x480.jpg", "real.jpg");
+    folder.File("pointer.jpg", folder.Path() + "\\real.jpg");
+    Scan(folder);
+    ClickRow(RowOf("pointer.jpg"));
+    EXPECT_EQ(TextOf(C(标签_标识)), "[ pointer.jpg ]非图片文件");
+    EXPECT_EQ(TextOf(C(标签_分辨率)), "0*0");
+    Verify();
+    const int row = RowOf("pointer.jpg");
+    EXPECT_EQ(Grid().CellText(row, 4), "0*0");
+    EXPECT_EQ(Grid().CellText(row, 5), "失败");
+    EXPECT_EQ(Grid().CellText(row, 6), "非图片文件，或者图片不存在");
+    EXPECT_EQ(Grid().CellText(RowOf("real.jpg"), 4), "640*480");
 }
 
 TEST_F(PreviewTest, ThePreviewIgnoresTheRowsResults) {
