@@ -178,8 +178,8 @@ void Walk(ByteView v, JpegFacts& facts) {
         }
         if (!v.Has(at, 2)) return;
         size_t length = Be16(v, at);
-        // The library takes an APPn or COM length below 2 as 2 and goes on.
-        if (length < 2 && ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)) length = 2;
+        // The library skips an APPn, COM or DNL segment by its length, taking one below 2 as 2.
+        if (length < 2 && ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC)) length = 2;
         if (length < 2 || !v.Has(at, length)) return;
         const ByteView body = v.Sub(at + 2, length - 2);
         if (IsFrameMarker(marker)) {

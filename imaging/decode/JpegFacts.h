@@ -97,10 +97,13 @@ Dpi JfifDpi(const JpegFacts& facts);
 // The EXIF resolution when its unit is inches or centimetres and both values are present and
 // above 0.
 Dpi ExifDpi(const JpegFacts& facts);
-// The DPI a viewer or an upload site reads: the JFIF density when it has a unit, else the EXIF
-// resolution. Common readers take the JFIF segment first and turn to EXIF only when JFIF gives
-// no unit; encoders write JFIF as units 0, density 1:1 unless told otherwise, so a camera's EXIF
-// resolution is what shows for most photos. JfifDpi and ExifDpi give both sources.
+// The DPI a reader shows: the JFIF density when it has a unit, else the EXIF resolution. Readers
+// differ here: the JPEG library itself reports only the JFIF density, and readers built on it
+// commonly turn to EXIF only when that has no unit, the order taken here; ImageMagick (6.9)
+// takes the EXIF resolution whenever there is one. Encoders write JFIF as units 0, density 1:1
+// unless told otherwise, so for most photos both show the camera's EXIF value; when the two
+// sources disagree (DpiSourcesDisagree) what a site sees depends on its reader, and a repair
+// should write both.
 Dpi DotsPerInch(const JpegFacts& facts);
 // Both sources give a resolution and they differ by half a dot per inch or more on either axis
 // (118 dots per centimetre and 300 dots per inch agree).

@@ -101,12 +101,18 @@ TEST(JpegFacts, EverySofMarkerGivesItsProcessAndFlags) {
         bool arithmetic, hierarchical;
     };
     const Row rows[] = {
-        {0xC0, JpegProcess::Baseline, false, false},           {0xC1, JpegProcess::ExtendedSequential, false, false},
-        {0xC2, JpegProcess::Progressive, false, false},        {0xC3, JpegProcess::Lossless, false, false},
-        {0xC5, JpegProcess::ExtendedSequential, false, true},  {0xC6, JpegProcess::Progressive, false, true},
-        {0xC7, JpegProcess::Lossless, false, true},            {0xC9, JpegProcess::ExtendedSequential, true, false},
-        {0xCA, JpegProcess::Progressive, true, false},         {0xCB, JpegProcess::Lossless, true, false},
-        {0xCD, JpegProcess::ExtendedSequential, true, true},   {0xCE, JpegProcess::Progressive, true, true},
+        {0xC0, JpegProcess::Baseline, false, false},
+        {0xC1, JpegProcess::ExtendedSequential, false, false},
+        {0xC2, JpegProcess::Progressive, false, false},
+        {0xC3, JpegProcess::Lossless, false, false},
+        {0xC5, JpegProcess::ExtendedSequential, false, true},
+        {0xC6, JpegProcess::Progressive, false, true},
+        {0xC7, JpegProcess::Lossless, false, true},
+        {0xC9, JpegProcess::ExtendedSequential, true, false},
+        {0xCA, JpegProcess::Progressive, true, false},
+        {0xCB, JpegProcess::Lossless, true, false},
+        {0xCD, JpegProcess::ExtendedSequential, true, true},
+        {0xCE, JpegProcess::Progressive, true, true},
         {0xCF, JpegProcess::Lossless, true, true},
     };
     for (const Row& r : rows) {
@@ -133,7 +139,9 @@ TEST(JpegFacts, ShippedTestPicturesOfTheJpegLibrary) {
         uint8_t marker;
         uint8_t precision;
     };
-    const Row rows[] = {{"testorig.jpg", 0xC0, 8}, {"testimgint.jpg", 0xC0, 8}, {"testimgari.jpg", 0xC9, 8},
+    const Row rows[] = {{"testorig.jpg", 0xC0, 8},
+                        {"testimgint.jpg", 0xC0, 8},
+                        {"testimgari.jpg", 0xC9, 8},
                         {"testorig12.jpg", 0xC1, 12}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -198,16 +206,20 @@ TEST(JpegFacts, WhatIsNotAJpegOrEndsBeforeItsFrame) {
     EXPECT_FALSE(imaging::ReadJpegFacts(nullptr, 100).isJpeg);
 }
 
-// A frame whose height a DNL marker gives later, and stray and padding bytes between segments,
-// which the library passes over.
+// A frame whose height a DNL marker gives later, and what the library passes over between
+// segments: stray bytes, fill bytes, markers without a segment, and APPn, COM and DNL segments
+// whose length is below 2.
 TEST(JpegFacts, ZeroHeightAndBytesBetweenSegments) {
     Bytes file = Plain();
     SetJpegSize(file, 16, 0);
     EXPECT_EQ(FactsOf(file).height, 0);
     EXPECT_EQ(FactsOf(file).width, 16);
 
-    const Bytes padded = InsertAfterSoi(Plain(), Concat({{0xFF, 0xFF, 0x00, 0x12, 0xFF, 0xD0, 0xFF, 0x01},
-                                                         JfifSegment(1, 300, 300), {0x00, 0x00}}));
+    const Bytes padded =
+        InsertAfterSoi(Plain(), Concat({{0xFF, 0xFF, 0x00, 0x12, 0xFF, 0xD0, 0xFF, 0x01},
+                                        JfifSegment(1, 300, 300),
+                                        {0x00, 0x00},
+                                        {0xFF, 0xDC, 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x01, 0xFF, 0xE3, 0x00, 0x00}}));
     const JpegFacts f = FactsOf(padded);
     EXPECT_TRUE(f.headersWhole);
     EXPECT_EQ(f.width, 16);
@@ -342,7 +354,8 @@ TEST(JpegFacts, WhichExifBlockCounts) {
         {"XMP before EXIF", Concat({xmp, JpegSegment(0xE1, ExifBody(six))}), ExifState::Read, 6},
         {"the first of two", Concat({JpegSegment(0xE1, ExifBody(three)), JpegSegment(0xE1, ExifBody(six))}),
          ExifState::Read, 3},
-        {"a damaged first one", Concat({JpegSegment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'I'}), JpegSegment(0xE1, ExifBody(six))}),
+        {"a damaged first one",
+         Concat({JpegSegment(0xE1, {'E', 'x', 'i', 'f', 0, 0, 'I'}), JpegSegment(0xE1, ExifBody(six))}),
          ExifState::Damaged, 1},
         {"EXIF in APP2", JpegSegment(0xE2, ExifBody(six)), ExifState::Absent, 1},
         {"after the frame header", {}, ExifState::Read, 6},
@@ -382,15 +395,17 @@ TEST(JpegFacts, ExifResolutionValues) {
     halfPastEnd.offsetOverride = 50;
     TiffEntry lastBytes = RationalEntry(0x011A, 300, 1);
     lastBytes.offsetOverride = 46;  // the second entry's value, the block's last 8 bytes
+    const std::vector<TiffEntry> inch = {RationalEntry(0x011A, 300, 1), RationalEntry(0x011B, 600, 2),
+                                         ShortEntry(0x0128, 2)};
+    const std::vector<TiffEntry> cm = {RationalEntry(0x011A, 1181, 10), RationalEntry(0x011B, 1181, 10),
+                                       ShortEntry(0x0128, 3)};
+    const std::vector<TiffEntry> none = {RationalEntry(0x011A, 72, 1), RationalEntry(0x011B, 72, 1),
+                                         ShortEntry(0x0128, 1)};
     const Row rows[] = {
-        {"both, inch", true, {RationalEntry(0x011A, 300, 1), RationalEntry(0x011B, 600, 2), ShortEntry(0x0128, 2)},
-         true, true, 300, 1, 2},
-        {"both, big-endian, cm", false,
-         {RationalEntry(0x011A, 1181, 10), RationalEntry(0x011B, 1181, 10), ShortEntry(0x0128, 3)}, true, true, 1181,
-         10, 3},
+        {"both, inch", true, inch, true, true, 300, 1, 2},
+        {"both, big-endian, cm", false, cm, true, true, 1181, 10, 3},
         {"unit absent", false, {RationalEntry(0x011A, 72, 1), RationalEntry(0x011B, 72, 1)}, true, true, 72, 1, 2},
-        {"unit none", true, {RationalEntry(0x011A, 72, 1), RationalEntry(0x011B, 72, 1), ShortEntry(0x0128, 1)}, true,
-         true, 72, 1, 1},
+        {"unit none", true, none, true, true, 72, 1, 1},
         {"denominator 0", true, {RationalEntry(0x011A, 72, 0), RationalEntry(0x011B, 72, 1)}, false, true, 0, 0, 2},
         {"offset past the end", false, {pastEnd, RationalEntry(0x011B, 72, 1)}, false, true, 0, 0, 2},
         {"value half past the end", true, {halfPastEnd, RationalEntry(0x011B, 72, 1)}, false, true, 0, 0, 2},
@@ -473,8 +488,8 @@ TEST(JpegFacts, DpiPrecedenceAndDisagreement) {
     };
     const Row rows[] = {
         {"JFIF inch over EXIF", Concat({JfifSegment(1, 72, 72), exif(300, 300, 2)}), DpiSource::Jfif, 72, 72, true},
-        {"JFIF cm over EXIF, agreeing", Concat({JfifSegment(2, 118, 118), exif(300, 300, 2)}), DpiSource::Jfif,
-         299.72, 299.72, false},
+        {"JFIF cm over EXIF, agreeing", Concat({JfifSegment(2, 118, 118), exif(300, 300, 2)}), DpiSource::Jfif, 299.72,
+         299.72, false},
         {"JFIF and EXIF the same", Concat({JfifSegment(1, 300, 300), exif(300, 300, -1)}), DpiSource::Jfif, 300, 300,
          false},
         {"one axis differs", Concat({JfifSegment(1, 300, 300), exif(300, 150, 2)}), DpiSource::Jfif, 300, 300, true},

@@ -47,7 +47,7 @@ std::string LayoutOf(const DecodedPicture& p) {
 // 0 on the right, column 0 at the top (a clockwise quarter turn); 7 row 0 on the right, column 0
 // at the bottom; 8 row 0 on the left, column 0 at the bottom (an anticlockwise quarter turn).
 TEST(Orientation, EachValueOnAPictureWithEveryPixelDifferent) {
-    const char* const expected[9] = {nullptr,   "ABC/DEF",  "CBA/FED",  "FED/CBA", "DEF/ABC",
+    const char* const expected[9] = {nullptr,    "ABC/DEF",  "CBA/FED",  "FED/CBA", "DEF/ABC",
                                      "AD/BE/CF", "DA/EB/FC", "FC/EB/DA", "CF/BE/AD"};
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
