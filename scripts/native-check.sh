@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The native half of the tests: the decoders built with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, their tests, then each format's fuzzer for a bounded time from
-# the committed seeds. Exits non-zero on any failure, sanitiser report or fuzzer crash.
+# UndefinedBehaviorSanitizer, their tests, then each fuzzer (one per format, one for the JPEG
+# facts) for a bounded time from the committed seeds. Exits non-zero on any failure, sanitiser
+# report or fuzzer crash.
 # QUILLMERE_FUZZ_SECONDS sets the time per fuzzer (default 20).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,13 +23,13 @@ configure "$root/build-native-san" "$san"
 cmake --build "$root/build-native-san" --target decoder_tests
 "$root/build-native-san/tests/imaging/decode/decoder_tests" --gtest_brief=1
 
-echo "native-check: fuzzing ${seconds}s per format"
+echo "native-check: fuzzing ${seconds}s per target"
 configure "$root/build-native-fuzz" "$san -fsanitize=fuzzer-no-link" -DQUILLMERE_FUZZ=ON
 cmake --build "$root/build-native-fuzz"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for format in bmp jpeg png ico gif pcx; do
+for format in bmp jpeg png ico gif pcx jpegfacts; do
   # New inputs go to a scratch directory; the committed seeds are only read.
   mkdir -p "$work/$format"
   if ! "$root/build-native-fuzz/tests/fuzz/fuzz_$format" -max_total_time="$seconds" -timeout=10 \

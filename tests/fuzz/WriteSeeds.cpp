@@ -56,6 +56,12 @@ Bytes Png(uint32_t w, uint32_t h, int type, int depth, bool interlaced) {
     return MakePng(s);
 }
 
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +92,30 @@ int main(int argc, char** argv) {
     Write("jpeg", "successive-approximation.jpg",
           MakeProgressiveGreyJpeg(
               16, 16, {{0, 0, 0, 1}, {1, 5, 0, 2}, {6, 63, 0, 2}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}}));
+
+    // Segments the facts reader takes, spliced into small files.
+    ExifLayout exif;
+    exif.entries = {ShortEntry(0x0112, 6), RationalEntry(0x011A, 300, 1), RationalEntry(0x011B, 300, 1),
+                    ShortEntry(0x0128, 2)};
+    const Bytes plain = MakeJpeg(8, 8, JpegKind::Baseline, 50);
+    Write("jpegfacts", "exif-ii-6.jpg", InsertAfterSoi(plain, JpegSegment(0xE1, ExifBody(exif))));
+    exif.littleEndian = false;
+    exif.entries[0] = ShortEntry(0x0112, 8);
+    exif.entries[3] = ShortEntry(0x0128, 3);
+    exif.nextDirectory = 8;
+    Write("jpegfacts", "exif-mm-8-jfif-inch.jpg",
+          InsertAfterSoi(WithoutSegments(plain, 0xE0),
+                         Concat({JfifSegment(1, 300, 300), JpegSegment(0xE1, ExifBody(exif))})));
+    exif.countOverride = 0xFFFF;
+    Write("jpegfacts", "exif-damaged-jfif-cm.jpg",
+          InsertAfterSoi(WithoutSegments(plain, 0xE0),
+                         Concat({JfifSegment(2, 118, 118), JpegSegment(0xE1, ExifBody(exif))})));
+    ExifLayout three;
+    three.entries = {ShortEntry(0x0112, 3)};
+    Write("jpegfacts", "progressive-exif-3.jpg",
+          InsertAfterSoi(MakeJpeg(8, 8, JpegKind::Progressive, 50), JpegSegment(0xE1, ExifBody(three))));
+    Write("jpegfacts", "ycck-adobe.jpg", MakeJpeg(8, 8, JpegKind::Ycck, 50));
+    Write("jpegfacts", "arithmetic.jpg", MakeJpeg(8, 8, JpegKind::Arithmetic, 50));
 
     Write("png", "grey1-interlaced.png", Png(9, 9, PNG_COLOR_TYPE_GRAY, 1, true));
     Write("png", "palette4-trns.png", Png(5, 4, PNG_COLOR_TYPE_PALETTE, 4, false));

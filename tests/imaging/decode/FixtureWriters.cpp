@@ -525,6 +525,90 @@ Bytes MakeJpeg(uint32_t width, uint32_t height, JpegKind kind, int quality) {
     return out;
 }
 
+Bytes JpegSegment(uint8_t marker, const Bytes& body, int lengthOverride) {
+    const uint32_t length = lengthOverride >= 0 ? static_cast<uint32_t>(lengthOverride)
+                                                : static_cast<uint32_t>(body.size() + 2);
+    Bytes out{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes InsertAfterSoi(const Bytes& jpeg, const Bytes& segments) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), segments.begin(), segments.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+Bytes WithoutSegments(const Bytes& jpeg, uint8_t marker) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    size_t kept = 2;
+    for (const Segment& s : JpegSegments(jpeg)) {
+        if (s.marker == 0xDA) break;
+        if (s.marker != marker) continue;
+        out.insert(out.end(), jpeg.begin() + static_cast<long>(kept), jpeg.begin() + static_cast<long>(s.begin));
+        kept = s.end;
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(kept), jpeg.end());
+    return out;
+}
+
+size_t JpegSegmentAt(const Bytes& jpeg, uint8_t marker) {
+    for (const Segment& s : JpegSegments(jpeg))
+        if (s.marker == marker) return s.begin;
+    return jpeg.size();
+}
+
+Bytes JfifSegment(uint8_t units, uint16_t x, uint16_t y) {
+    return JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 2, units, uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8),
+                              uint8_t(y), 0, 0});
+}
+
+Bytes AdobeSegment(uint8_t transform) {
+    return JpegSegment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform});
+}
+
+Bytes ExifBody(const ExifLayout& s) {
+    Bytes tiff;
+    auto put16 = [&](uint32_t v) {
+        if (s.littleEndian)
+            Put16(tiff, v);
+        else
+            tiff.insert(tiff.end(), {uint8_t(v >> 8), uint8_t(v)});
+    };
+    auto put32 = [&](uint32_t v) {
+        if (s.littleEndian)
+            Put32(tiff, v);
+        else
+            tiff.insert(tiff.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    };
+    tiff = s.littleEndian ? Bytes{'I', 'I'} : Bytes{'M', 'M'};
+    put16(s.magic);
+    put32(s.directoryOverride >= 0 ? static_cast<uint32_t>(s.directoryOverride) : 8);
+    put16(s.countOverride >= 0 ? static_cast<uint32_t>(s.countOverride) : static_cast<uint32_t>(s.entries.size()));
+    uint32_t data = static_cast<uint32_t>(8 + 2 + 12 * s.entries.size() + 4);
+    for (const TiffEntry& e : s.entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(e.count);
+        if (!e.longs.empty()) {
+            put32(e.offsetOverride >= 0 ? static_cast<uint32_t>(e.offsetOverride) : data);
+            data += static_cast<uint32_t>(4 * e.longs.size());
+        } else if (e.type == 3) {
+            put16(e.value);
+            put16(0);
+        } else {
+            put32(e.value);
+        }
+    }
+    put32(s.nextDirectory);
+    for (const TiffEntry& e : s.entries)
+        for (uint32_t v : e.longs) put32(v);
+    Bytes body{'E', 'x', 'i', 'f', 0, 0};
+    body.insert(body.end(), tiff.begin(), tiff.end());
+    return body;
+}
+
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -146,6 +146,48 @@ void SetJpegSize(Bytes& jpeg, uint32_t width, uint32_t height);
 // The offset just past the first start-of-scan header, where entropy-coded data begins.
 size_t JpegScanDataStart(const Bytes& jpeg);
 
+// JPEG marker segments, to splice into a written JPEG -------------------------------------------
+// FF, the marker, the big-endian length (counting itself) and the body; lengthOverride >= 0
+// writes that length instead.
+Bytes JpegSegment(uint8_t marker, const Bytes& body, int lengthOverride = -1);
+// The JPEG with `segments` inserted just after its SOI.
+Bytes InsertAfterSoi(const Bytes& jpeg, const Bytes& segments);
+// The JPEG without its marker segments of this kind before the first scan (libjpeg writes JFIF
+// and Adobe segments of its own).
+Bytes WithoutSegments(const Bytes& jpeg, uint8_t marker);
+// The offset of the first segment of this marker (its FF), or the JPEG's size when there is none.
+size_t JpegSegmentAt(const Bytes& jpeg, uint8_t marker);
+// A JFIF APP0 segment: version 1.02, the units and densities, no thumbnail.
+Bytes JfifSegment(uint8_t units, uint16_t x, uint16_t y);
+// An Adobe APP14 segment with this transform.
+Bytes AdobeSegment(uint8_t transform);
+
+// One entry of IFD0. The value field holds `value` (a SHORT in its first two bytes); when
+// `longs` is not empty they go into the data area after the directory and the field holds their
+// offset, unless offsetOverride >= 0 gives another.
+struct TiffEntry {
+    uint16_t tag = 0;
+    uint16_t type = 3;
+    uint32_t count = 1;
+    uint32_t value = 0;
+    std::vector<uint32_t> longs;
+    int64_t offsetOverride = -1;
+};
+// An EXIF block: "Exif\0\0", a TIFF header in either byte order with IFD0 written at offset 8.
+struct ExifLayout {
+    bool littleEndian = true;
+    std::vector<TiffEntry> entries;
+    int64_t directoryOverride = -1;  // what the header claims IFD0's offset is
+    int64_t countOverride = -1;      // what IFD0 claims its entry count is
+    uint32_t nextDirectory = 0;
+    uint16_t magic = 42;
+};
+Bytes ExifBody(const ExifLayout& layout);
+inline TiffEntry ShortEntry(uint16_t tag, uint32_t value) { return TiffEntry{tag, 3, 1, value, {}, -1}; }
+inline TiffEntry RationalEntry(uint16_t tag, uint32_t numerator, uint32_t denominator) {
+    return TiffEntry{tag, 5, 1, 0, {numerator, denominator}, -1};
+}
+
 // Fixture files and a picture's pixel in RGBA.
 Bytes ReadFile(const std::string& path);
 // Decodes fully and by the check, expecting both to agree.
