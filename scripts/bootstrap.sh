@@ -110,6 +110,67 @@ fetch_source() { # package, directory prefix -> prints the unpacked source direc
   echo "$dir"
 }
 
+# Like fetch_source, for a source package that also carries a large tarball the build does not
+# need (named <source>_<version>.orig-<component>.tar.*): only the other files apt would fetch are
+# downloaded, from the addresses apt gives and checked by apt against its signed index and again
+# against the .dsc; then they are unpacked as dpkg-source unpacks a "3.0 (quilt)" package: the
+# upstream tarball, the Debian directory, the Debian patches in order.
+fetch_source_without() { # package, directory prefix, component left out -> prints the source directory
+  local pkg=$1 skip=$3 dir log="$deps/$1-fetch.log"
+  dir=$(find "$deps/src" -maxdepth 1 -type d -name "${2}-*" 2>/dev/null | head -n1)
+  if [ -z "$dir" ]; then
+    mkdir -p "$deps/src"
+    : >"$log"
+    local v
+    for v in "" $(apt-cache showsrc "$pkg" 2>>"$log" | sed -n 's/^Version: //p' | sort -rV); do
+      fetch_source_parts "$pkg${v:+=$v}" "$skip" >>"$log" 2>&1 && break
+    done
+    dir=$(find "$deps/src" -maxdepth 1 -type d -name "${2}-*" | head -n1)
+    [ -n "$dir" ] || fail "could not fetch the source package $pkg; the log is $log"
+  fi
+  echo "$dir"
+}
+
+fetch_source_parts() ( # package[=version], component left out
+  spec=$1 skip=$2 dsc=""
+  names=()
+  cd "$deps/src"
+  while read -r uri name size hash; do
+    case "$name" in *.orig-"$skip".tar.*) echo "leaving out $name ($size bytes)"; continue ;; esac
+    uri=${uri#\'}; uri=${uri%\'}
+    /usr/lib/apt/apt-helper download-file "$uri" "$name" "$hash" || return 1
+    case "$name" in *.dsc) dsc=$name ;; *) names+=("$name") ;; esac
+  done < <(apt-get source --print-uris -qq "$spec" | grep "^'")
+  [ -n "$dsc" ] && [ ${#names[@]} -gt 0 ] || { echo "apt names no .dsc or no tarball for $spec"; return 1; }
+  grep -qx 'Format: 3.0 (quilt)' "$dsc" || { echo "$dsc is not in the format 3.0 (quilt)"; return 1; }
+  for name in "${names[@]}"; do
+    awk -v sum="$(sha256sum "$name" | cut -d' ' -f1)" -v name="$name" \
+      '$1 == sum && $3 == name { found = 1 } END { exit !found }' "$dsc" ||
+      { echo "$name does not match the SHA-256 in $dsc"; return 1; }
+  done
+  # The directory dpkg-source makes: <source>-<upstream version> (no epoch, no Debian revision).
+  source=$(sed -n 's/^Source: //p' "$dsc")
+  version=$(sed -n 's/^Version: //p' "$dsc" | sed 's/^[0-9]*://; s/-[^-]*$//')
+  unpack=$(mktemp -d "$deps/src/.unpack-XXXXXX")
+  for pass in upstream others; do
+    for name in "${names[@]}"; do
+      case "$pass:$name" in
+        upstream:*.orig.tar.*) tar --no-same-owner -xf "$name" -C "$unpack" --strip-components=1 ;;
+        others:*.orig-*.tar.*) part=${name##*.orig-}; part=${part%%.tar.*}
+          mkdir -p "$unpack/$part" && tar --no-same-owner -xf "$name" -C "$unpack/$part" --strip-components=1 ;;
+        others:*.debian.tar.*) rm -rf "$unpack/debian" && tar --no-same-owner -xf "$name" -C "$unpack" ;;
+      esac || { rm -rf "$unpack"; return 1; }
+    done
+  done
+  if [ -f "$unpack/debian/patches/series" ]; then
+    for patch in $(sed 's/#.*//' "$unpack/debian/patches/series"); do
+      patch -d "$unpack" -p1 -s -t -F 0 -N <"$unpack/debian/patches/$patch" ||
+        { echo "the patch $patch does not apply"; rm -rf "$unpack"; return 1; }
+    done
+  fi
+  chmod 755 "$unpack" && mv "$unpack" "$deps/src/$source-$version"
+)
+
 build_library() { # name, source directory, cmake options...
   local name=$1 src=$2 log="$deps/$1.log"
   shift 2
@@ -131,5 +192,17 @@ if [ ! -f "$prefix/lib/libpng.a" ]; then
   build_library libpng "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DPNG_BUILD_ZLIB=OFF -DSKIP_INSTALL_PROGRAMS=ON \
     -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
+fi
+# dlib for the face finder: its detector's weights are compiled into its headers, so its models
+# tarball is left out. The unpacked source also holds the face pictures the tests use, so it is
+# fetched even when the library is already built. No GUI, BLAS, LAPACK, CUDA, SQLite, or picture
+# files (the program decodes pictures itself); SSE2 only, the instructions every x86-64 has.
+# Debian's patch to dlib's CMakeLists expects SOVERSION, meaningless for a static library.
+src=$(fetch_source_without dlib dlib dlib-models)
+if [ ! -f "$prefix/lib/libdlib.a" ]; then
+  build_library dlib "$src" -DBUILD_SHARED_LIBS=OFF -DSOVERSION=0 -DDLIB_NO_GUI_SUPPORT=ON \
+    -DDLIB_USE_BLAS=OFF -DDLIB_USE_LAPACK=OFF -DDLIB_USE_CUDA=OFF -DDLIB_LINK_WITH_SQLITE3=OFF \
+    -DDLIB_USE_MKL_FFT=OFF -DDLIB_JPEG_SUPPORT=OFF -DDLIB_PNG_SUPPORT=OFF -DDLIB_GIF_SUPPORT=OFF \
+    -DDLIB_WEBP_SUPPORT=OFF -DUSE_SSE2_INSTRUCTIONS=ON -DUSE_SSE4_INSTRUCTIONS=OFF -DUSE_AVX_INSTRUCTIONS=OFF
 fi
 echo "bootstrap: ready"
