@@ -8,9 +8,9 @@
 
 // Makes the utility object, the worker pool and the lock, in that order (those not made yet).
 void CreateGlobals();
-// Releases them in the same order, then the pages' own state. The pool is stopped without
-// waiting; while any of its workers may still run a task, the three objects stay reachable for
-// the process's end to take.
+// Releases them in the same order, then GDI+ once no worker is left that might still probe. The
+// pool is stopped without waiting; while any of its workers may still run a task, the three
+// objects stay reachable for the process's end to take.
 void ReleaseGlobals();
 
 // Runs the window thread's message loop until WM_QUIT; gives its exit code.

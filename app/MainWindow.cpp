@@ -148,7 +148,6 @@ HWND MainWindow::CreateControl(const LayoutRow& row) {
     const ControlKindRow& kind = KindRow(row.kind);
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | kind.style;
     // The first radio button of the group starts it.
-    // The first radio button of the group starts it.
     if (row.id == 单选框_宽度) style |= WS_GROUP;
     ControlId parent = row.parent;
     int x = row.x, y = row.y;

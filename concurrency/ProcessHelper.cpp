@@ -1,14 +1,6 @@
 #include "concurrency/ProcessHelper.h"
 
-#include <commctrl.h>
-
 #include <atomic>
-
-LRESULT ProcessHelper::SetCueBanner(const char* text, HWND edit) {
-    std::string wide = ToUtf16(text, 936);
-    if (wide.empty()) wide.assign(2, '\0');
-    return SendMessageA(edit, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(wide.data()));
-}
 
 namespace {
 std::atomic<uint64_t> g_trims{0};
@@ -21,11 +13,12 @@ void ProcessHelper::TrimWorkingSet() {
 
 uint64_t TrimWorkingSetCalls() { return g_trims; }
 
-std::string ProcessHelper::ToUtf16(const char* text, UINT codePage) {
+std::wstring ProcessHelper::ToUtf16(const char* text, UINT codePage) {
     if (text == nullptr) return {};
-    int units = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    const int units = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
     if (units <= 0) return {};
-    std::string bytes(static_cast<size_t>(units) * 2, '\0');
-    MultiByteToWideChar(codePage, 0, text, -1, reinterpret_cast<wchar_t*>(&bytes[0]), units);
-    return bytes;
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    MultiByteToWideChar(codePage, 0, text, -1, &wide[0], units);
+    wide.pop_back();  // the terminator the count included; c_str() gives it back
+    return wide;
 }

@@ -14,7 +14,7 @@
 
 ProcessHelper& TheProcessHelper();
 WorkerPool& ThePool();
-CriticalLock& TheLock();
+CriticalLock& TheLock();  // what it guards: concurrency/CriticalLock.h
 RunOwner& TheRunOwner();  // window thread only
 
 // Makes whichever of ProcessHelper, WorkerPool and CriticalLock is missing, in that order.

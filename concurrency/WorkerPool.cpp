@@ -382,7 +382,7 @@ void WorkerPool::WaitTaskOrMessage(DWORD timeoutMs) {
     MsgWaitForMultipleObjects(1, &done, FALSE, timeoutMs, QS_ALLINPUT);
 }
 
-bool WorkerPool::SignalTaskDone() {
+bool WorkerPool::SignalTaskStarted() {
     if (state_ != Running) return false;
     return SetEvent(taskDone_) != FALSE;
 }

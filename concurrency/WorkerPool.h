@@ -9,7 +9,7 @@
 // Threads: the controlling thread (the window thread in the program) calls Start and Stop, one
 // at a time; Submit and the getters may be called from any thread; the supervisor thread runs
 // SupervisorMain; worker threads run WorkerMain and the tasks, which call WaitRunning and
-// SignalTaskDone. There is no lock: counters change by interlocked operations, the remaining
+// SignalTaskStarted. There is no lock: counters change by interlocked operations, the remaining
 // fields have one writer per step, and threads wait on kernel events.
 //
 // Lifetime: Stop in the Abandon modes returns before the workers have left, and the last worker
@@ -45,7 +45,9 @@ public:
     // Returns when a task starts or ends, a message arrives for the calling thread, or the time is
     // up; dispatches nothing itself.
     void WaitTaskOrMessage(DWORD timeoutMs);
-    bool SignalTaskDone();
+    // A task calls it as its work begins: it raises the event WaitTaskDone waits on, which every
+    // task's end raises too, so that a waiter sees a queued task taken up.
+    bool SignalTaskStarted();
 
     int IdleThreads() const { return liveThreads_ - busyThreads_; }
     int BusyThreads() const { return busyThreads_; }

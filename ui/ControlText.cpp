@@ -1,6 +1,9 @@
 #include "ui/ControlText.h"
 
 #include "common/NumberText.h"
+#include "concurrency/ProcessHelper.h"
+
+#include <commctrl.h>
 
 std::string WindowText(HWND control) {
     const int length = GetWindowTextLengthA(control);
@@ -14,3 +17,8 @@ std::string WindowText(HWND control) {
 int ReadNumberFromControl(HWND edit) { return ReadNumber(WindowText(edit)); }
 
 bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+bool SetCueBanner(HWND edit, const std::string& text) {
+    const std::wstring wide = ProcessHelper().ToUtf16(text.c_str(), 936);
+    return SendMessageW(edit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide.c_str())) != FALSE;
+}

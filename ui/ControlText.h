@@ -11,3 +11,5 @@ std::string WindowText(HWND control);
 int ReadNumberFromControl(HWND edit);
 // Whether a check box or radio button is checked.
 bool IsChecked(HWND button);
+// The edit box's cue banner (shown also while it has the focus), from GBK text.
+bool SetCueBanner(HWND edit, const std::string& text);

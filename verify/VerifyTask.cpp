@@ -5,10 +5,9 @@
 #include "concurrency/ProcessObjects.h"
 #include "imaging/ImageProbe.h"
 #include "imaging/WorkerFileRead.h"
-#include "ui/Controls.h"
+#include "verify/GridModel.h"
 #include "verify/ImageRecord.h"
 #include "verify/PictureLoads.h"
-#include "verify/RecordGrid.h"
 
 namespace {
 struct Outcome {
@@ -37,7 +36,7 @@ void VerifyTask(int32_t row, intptr_t argsAddress) {
     }
     WorkerPool& pool = ThePool();
     if (!pool.WaitRunning()) return;  // the row keeps "正在执行"
-    pool.SignalTaskDone();
+    pool.SignalTaskStarted();
 
     // The check and the probe are pure functions of the file's bytes, read once for both, in one
     // piece: as many files are worked on at once as there are processors, their bytes together
@@ -58,5 +57,5 @@ void VerifyTask(int32_t row, intptr_t argsAddress) {
     model.SetCellText(row, ImageRecord::分辨率, std::to_string(size.width) + "*" + std::to_string(size.height));
     model.SetCellText(row, ImageRecord::结果, outcome.result);
     model.SetCellText(row, ImageRecord::失败原因, outcome.reason);
-    if (outcome.failed) model.SetTextColor(row, ImageRecord::失败原因, row, ImageRecord::失败原因, kTextRed);
+    if (outcome.failed) model.SetTextColor(row, ImageRecord::失败原因, row, ImageRecord::失败原因, kFailureTextColor);
 }

@@ -28,7 +28,7 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
     }
     WorkerPool& pool = ThePool();
     if (!pool.WaitRunning()) return;  // the row keeps "正在执行"
-    pool.SignalTaskDone();
+    pool.SignalTaskStarted();
 
     // The settings and the output folder as they stand when this picture starts.
     const ResizeSnapshot now = run->settings->Current();

@@ -330,18 +330,18 @@ void ReportWaitRunningTask(int32_t, intptr_t) {
         ++g_stopping.waitRunningFalse;
 }
 
-TEST_F(WorkerPoolTest, WaitRunningAndSignalTaskDoneFailWhileStopping) {
+TEST_F(WorkerPoolTest, WaitRunningAndSignalTaskStartedFailWhileStopping) {
     g_poolUnderTest = &pool;
     ASSERT_TRUE(pool.Start(1, 1));
     ASSERT_TRUE(pool.Submit(&BlockingTask));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(pool.Submit(&ReportWaitRunningTask));
     ASSERT_TRUE(Eventually([&] { return blocker.started == 1; }));
-    EXPECT_TRUE(pool.SignalTaskDone());
+    EXPECT_TRUE(pool.SignalTaskStarted());
 
     ASSERT_TRUE(pool.Stop(WorkerPool::Drain)) << "Drain returns at once";
     EXPECT_EQ(pool.State(), WorkerPool::Stopping);
     EXPECT_FALSE(pool.WaitRunning(0));
-    EXPECT_FALSE(pool.SignalTaskDone());
+    EXPECT_FALSE(pool.SignalTaskStarted());
     EXPECT_FALSE(pool.Submit(&CountingTask));
     EXPECT_FALSE(pool.Stop()) << "a second stop while stopping changes nothing";
 
