@@ -26,7 +26,8 @@ const ControlKindRow kKinds[] = {
     {K::CheckBox, "BUTTON", kTab | BS_AUTOCHECKBOX, 0, false},
     {K::RadioButton, "BUTTON", kTab | BS_AUTORADIOBUTTON, 0, false},
     {K::RecordGrid, kRecordGridClass, kTab | WS_BORDER, 0, false},
-    {K::ListView, WC_LISTVIEWA, kTab | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, WS_EX_CLIENTEDGE, false},
+    // The source list shows its page's model: it keeps no text of its own (owner data).
+    {K::ListView, WC_LISTVIEWA, kTab | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_OWNERDATA, WS_EX_CLIENTEDGE, false},
     {K::ListBox, "LISTBOX", kTab | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, WS_EX_CLIENTEDGE, false},
     {K::SpriteCanvas, kCropViewClass, 0, 0, false},
     {K::SpriteTemplate, kSpriteTemplateClass, 0, 0, false},

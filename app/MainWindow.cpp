@@ -7,6 +7,7 @@
 #include "crop/view/CropView.h"
 #include "ui/Controls.h"
 #include "ui/FileDropTarget.h"
+#include "ui/ModalScope.h"
 #include "verify/RecordGrid.h"
 
 #include <commctrl.h>
@@ -79,6 +80,8 @@ MainWindow* MainWindow::Create(HINSTANCE instance, int showCommand) {
     }
     g_current = window;
     SetMessagePreTranslator(&PreTranslateForMainWindow);
+    TheRunOwner().SetEndListener([window] { window->CloseIfDue(); });
+    SetModalsClosedListener([window] { window->CloseIfDue(); });
     window->CreateControls();
     window->CreatePages();
     window->InitMainWindow();
@@ -106,6 +109,8 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
         if (g_current == self) {
             g_current = nullptr;
             SetMessagePreTranslator(nullptr);
+            TheRunOwner().SetEndListener(nullptr);
+            SetModalsClosedListener(nullptr);
         }
         delete self;
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -235,21 +240,6 @@ void MainWindow::SelectPage(TabPage page) {
     }
 }
 
-LRESULT MainWindow::RunHandler(const std::function<LRESULT()>& handler) {
-    // Once a close is due no handler starts: it would dispatch the window's end under itself.
-    if (Closing()) return 0;
-    ++handlersOnStack_;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{handlersOnStack_};
-    const LRESULT result = handler();
-    // The outermost handler is returning: now the window may go. A fresh WM_CLOSE does it from
-    // the loop that dispatched this handler, with nothing of the handler left on the stack.
-    if (handlersOnStack_ == 1 && closeRequested_) PostMessageA(hwnd_, WM_CLOSE, 0, 0);
-    return result;
-}
-
 void MainWindow::OnCommand(int id, int code) {
     if (code != EN_CHANGE && code != BN_CLICKED) return;  // menu commands arrive with code 0, as BN_CLICKED is
     // Esc anywhere in the window (the dialog keys make it IDCANCEL) stops the run under way; the
@@ -258,10 +248,9 @@ void MainWindow::OnCommand(int id, int code) {
         Runs().RequestStop();
         return;
     }
-    RunHandler([this, id, code]() -> LRESULT {
-        if (!verifyPage_->OnCommand(id, code)) cropPage_->OnCommand(id, code);
-        return 0;
-    });
+    // The window is going as soon as the run or the box it waits for has ended.
+    if (closeRequested_) return;
+    if (!verifyPage_->OnCommand(id, code)) cropPage_->OnCommand(id, code);
 }
 
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
@@ -270,22 +259,26 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
         SelectPage(index == 1 ? TabPage::Crop : TabPage::Verify);
         return 0;
     }
-    return RunHandler([this, &header]() -> LRESULT {
-        if (const std::optional<LRESULT> result = verifyPage_->OnNotify(header)) return *result;
-        return cropPage_->OnNotify(header).value_or(0);
-    });
+    if (const std::optional<LRESULT> result = verifyPage_->OnNotify(header)) return *result;
+    return cropPage_->OnNotify(header).value_or(0);
 }
 
+bool MainWindow::Busy() const { return verifyPage_->Busy() || cropPage_->Busy(); }
+
 void MainWindow::OnClose() {
-    if (handlersOnStack_ > 0) {
+    if (Runs().Busy() || ModalUiOpen()) {
         closeRequested_ = true;
+        Runs().RequestStop();
         return;
     }
     DestroyWindow(hwnd_);
 }
 
+void MainWindow::CloseIfDue() {
+    if (closeRequested_ && !Runs().Busy() && !ModalUiOpen()) PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+}
+
 void MainWindow::OnDestroy() {
-    destroying_ = true;
     if (verifyPage_) verifyPage_->OnWindowDestroyed();
     if (cropPage_) cropPage_->OnWindowDestroyed();
     PostQuitMessage(0);

@@ -11,13 +11,14 @@
 #include <unordered_map>
 
 // The program's one top-level window: the tab control, every control of the layout, the font,
-// the two pages, and the deferred close; the host both pages are given. Each WM_COMMAND and
-// WM_NOTIFY goes to the pages, which own their state and handlers. Window thread only.
+// the two pages, and the close; the host both pages are given. Each WM_COMMAND and WM_NOTIFY goes
+// to the pages, which own their state and handlers. Window thread only.
 //
-// Closing: a WM_CLOSE that arrives while any handler is on the stack (dispatched inside its
-// waits or loops) only marks the window as closing; the close is made once the outermost handler
-// has returned, and no new handler starts meanwhile. So a handler never has its window, controls
-// or page freed under it, whatever it dispatches.
+// Closing: a close while a run is under way asks the run to stop, and the window goes once the
+// run has ended (its last task reported, so no task is left using what the window frees); a close
+// while a handler's message box, dialog or menu is open (its modal loop dispatches the close)
+// waits for it to close, so the handler returns into a window that is still there. Meanwhile the
+// window takes no new command.
 class MainWindow final : public PageHost {
 public:
     static constexpr const char* kClassName = "QuillmereMainWindow";
@@ -37,7 +38,11 @@ public:
     HWND Control(ControlId id) const override;
     void SelectPage(TabPage page) override;
     RunOwner& Runs() override;
-    bool Closing() const override { return closeRequested_ || destroying_; }
+    // Whether a close was asked for and waits for a run or a modal box to end.
+    bool ClosePending() const { return closeRequested_; }
+    // Whether anything the user started still goes on: a run, or the crop page's measuring or
+    // deletion (tests wait for this to end).
+    bool Busy() const;
 
 private:
     explicit MainWindow(HINSTANCE instance) : instance_(instance) {}
@@ -53,8 +58,8 @@ private:
     LRESULT OnNotify(const NMHDR& header);
     void OnClose();
     void OnDestroy();
-    // Runs a page's handler with the close deferred while it is on the stack.
-    LRESULT RunHandler(const std::function<LRESULT()>& handler);
+    // Posts the close again once what it waited for has ended.
+    void CloseIfDue();
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
@@ -63,7 +68,5 @@ private:
     // Made after the controls, destroyed with the window object; they free no window.
     std::unique_ptr<CropPage> cropPage_;
     std::unique_ptr<VerifyPage> verifyPage_;
-    int handlersOnStack_ = 0;
     bool closeRequested_ = false;
-    bool destroying_ = false;
 };

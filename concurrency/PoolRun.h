@@ -1,49 +1,71 @@
 #pragma once
+// The contract every long run keeps with the process's pool, driven by the window thread's
+// messages: no handler waits in a loop for a run.
+//
+//   1. Start stops whatever an earlier run left, starts the pool with the page's thread count
+//      (five workers at least) and hands out the first rows.
+//   2. Each time a task ends (the pool posts a notice to the run's message window) and on each
+//      tick of a short timer, a row goes to each worker free to take one (one at least while a
+//      worker is idle), as long as rows are pending and no stop was asked for. The moment no row
+//      is pending, allHandedOut (not after a stop).
+//   3. Once every row is out (or a stop was asked) and the pool is idle, the pool is stopped and
+//      finished says how the run ended. A pool stopped by other means while rows were out or
+//      pending ends the run too (StoppedElsewhere: no report is due).
+// A few times a second, progress, for a page that shows how far the run has come.
+//
+// Threads: window thread only; the pool's workers only post the notice. The run's steps are the
+// page's, called on the window thread; finished is called last and may destroy the run.
+#include "concurrency/MessageWindow.h"
 #include "concurrency/WorkerPool.h"
 
 #include <functional>
-
-// The contract both long runs keep with the pool. Window thread only; it dispatches messages
-// whenever it waits, so other handlers may run inside it.
-//
-//   1. Stop whatever an earlier run left, then start the pool with the page's thread count
-//      (five workers at least, pumping while they come up).
-//   2. Each pass: dispatch pending messages, count the pending rows, and when a worker is idle
-//      hand out a row for each worker free to take one (one at least); then, for a page that
-//      asks, wait until a task starts or ends or a message arrives. Passes go on while the last
-//      count was above 0. The wait is an event, not a pause: a pause of 1 ms lasts a timer tick
-//      (about 16 ms) wherever the timer's resolution is not raised, as Windows does not raise it
-//      for a minimised or hidden window, which would then get some 64 rows a second.
-//   3. Every 10 ms, until the pool is idle: then stop it and wait, still dispatching, until it
-//      has stopped. The caller reports.
-// The run leaves early, without stopping the pool, when `cancelled` says so after a dispatch (the
-// window is closing: the program's end stops the pool), or when the pool was stopped by other
-// means (no report is due then). When `stopRequested` says so after a dispatch, no further row is
-// handed out: the run goes on to step 3, so the rows already out are done and reported, and the
-// rows still pending stay pending for the next run.
-struct PoolRunSteps {
-    int maxThreads = 0;
-    // The pool has started: the page shows the run under way.
-    std::function<void()> started;
-    std::function<int()> countPending;
-    // One row, when a worker is idle and the count just made is above 0.
-    std::function<void(int pending)> handOut;
-    // Whether a pass ends by waiting for a task or a message; otherwise a pass only dispatches.
-    bool waitBetweenPasses = false;
-    // Every row is out; tasks may still be running.
-    std::function<void()> allHandedOut;
-    std::function<bool()> cancelled;
-    std::function<bool()> stopRequested;
-    // After every pass and every poll, for a page that shows how far the run has come.
-    std::function<void()> progress;
-};
 
 enum class PoolRunEnd {
     NotStarted,        // the pool would not start; nothing was handed out
     Completed,         // every task ended and the pool stopped: report
     Stopped,           // stopped on request: the tasks handed out ended and the pool stopped
     StoppedElsewhere,  // the pool stopped while rows were out or pending: no report
-    Cancelled,         // the window is closing
 };
 
-PoolRunEnd RunRowsOnPool(WorkerPool& pool, const PoolRunSteps& steps);
+class PoolRun {
+public:
+    struct Steps {
+        int maxThreads = 0;
+        // The pool has started: the page shows the run under way.
+        std::function<void()> started;
+        std::function<int()> countPending;
+        // Before each pass and before finished: the page takes what its tasks reported.
+        std::function<void()> takeReports;
+        // One pending row to the pool; a row the pool refused stays pending for a later pass.
+        std::function<void()> handOut;
+        std::function<void()> allHandedOut;
+        std::function<bool()> stopRequested;
+        std::function<void()> progress;
+        std::function<void(PoolRunEnd)> finished;
+    };
+
+    PoolRun(WorkerPool& pool, Steps steps);
+    // A run destroyed before its end (its window went) leaves its tasks to finish on their own.
+    ~PoolRun();
+    PoolRun(const PoolRun&) = delete;
+    PoolRun& operator=(const PoolRun&) = delete;
+
+    // Steps 1 and 2's first pass; false, with nothing handed out, when the pool would not start.
+    bool Start();
+    bool Ended() const { return ended_; }
+
+private:
+    void OnMessage(UINT message);
+    // Hands out what it may, and ends the run once that is due.
+    void Pass();
+    void Finish(PoolRunEnd end);
+
+    WorkerPool& pool_;
+    const Steps steps_;
+    MessageWindow window_;
+    bool handingOut_ = true;
+    bool stopped_ = false;   // a stop was asked for: no further row went out
+    bool stopping_ = false;  // the pool was idle and asked to stop
+    bool ended_ = false;
+    DWORD shownAt_ = 0;
+};

@@ -1,39 +1,52 @@
 #pragma once
 
-// The one owner of "a long run is under way".
+// The one owner of "a long run is under way", and the rule for the handlers meanwhile.
 //
 // The verification and the batch resize share the process's one WorkerPool, and each begins by
-// stopping it without dispatching. A second run started from a handler dispatched inside the
-// first one's waits would stop the pool under the first one's tasks, which may be waiting inside
-// messages they sent to the window thread: a deadlock. So each run takes the claim before it
-// touches the pool, and a press that finds the claim taken is ignored.
-//
-// The move of the failed files claims it too: it dispatches messages between files, and a run, a
-// scan or a sort of the grid dispatched there would change the rows it moves.
+// stopping it: a second run would stop the pool under the first one's tasks. The move of the
+// failed files works on the grid's rows, which a run, a scan or a sort would change under it. So
+// each of them takes the claim before it begins and holds it until it has ended; a press that
+// finds the claim taken starts nothing (a press on the button of the run under way, which reads
+// "停止", asks that run to stop). The rule for every other handler meanwhile is one: a handler
+// that would change which file a row of the run's page holds is refused while the run works on
+// those rows (VerifyPage::GridChangesRefused); anything else goes on, as no handler runs inside another.
 //
 // The user may ask the run under way to stop (Esc, or its button while it reads "停止"): the run
-// then hands out no further row and ends once the rows already out are done.
+// then hands out no further row and ends once the rows already out are done. A close of the
+// window asks the same and waits for the run's end (app/MainWindow.h).
 //
 // Window thread only.
+#include <functional>
+#include <utility>
 
 enum class RunKind { None, Verification, BatchResize, MoveFailedFiles };
 
 class RunOwner {
 public:
-    // Held for the run's whole life; gives the claim back when it goes.
+    // Held for the run's whole life; gives the claim back when released or destroyed.
     class Claim {
     public:
         Claim() = default;
-        Claim(Claim&& other) noexcept : owner_(other.owner_) { other.owner_ = nullptr; }
-        Claim& operator=(Claim&&) = delete;
+        Claim(Claim&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
+        Claim& operator=(Claim&& other) noexcept {
+            if (this != &other) {
+                Release();
+                owner_ = std::exchange(other.owner_, nullptr);
+            }
+            return *this;
+        }
         Claim(const Claim&) = delete;
         Claim& operator=(const Claim&) = delete;
-        ~Claim() {
-            if (owner_ == nullptr) return;
-            owner_->current_ = RunKind::None;
-            owner_->stopRequested_ = false;
-        }
+        ~Claim() { Release(); }
         bool Held() const { return owner_ != nullptr; }
+        // The run has ended: the next may begin. Tells the owner's listener.
+        void Release() {
+            if (owner_ == nullptr) return;
+            RunOwner* owner = std::exchange(owner_, nullptr);
+            owner->current_ = RunKind::None;
+            owner->stopRequested_ = false;
+            if (owner->ended_) owner->ended_();
+        }
 
     private:
         friend class RunOwner;
@@ -58,7 +71,11 @@ public:
     }
     bool StopRequested() const { return stopRequested_; }
 
+    // Told when a claim is given back (the window goes then, when its close waited for the run).
+    void SetEndListener(std::function<void()> ended) { ended_ = std::move(ended); }
+
 private:
     RunKind current_ = RunKind::None;
     bool stopRequested_ = false;
+    std::function<void()> ended_;
 };

@@ -220,6 +220,11 @@ void WorkerPool::WorkerMain(int mode) {
         RunTask(reinterpret_cast<Task>(overlapped), bytes, key);
         InterlockedDecrement(&busyThreads_);
         SetEvent(taskDone_);
+        const UINT notice = noticeMessage_;
+        HWND window = noticeWindow_;
+        if (window != nullptr && InterlockedExchange(&noticeWaiting_, 1) == 0 &&
+            !PostMessageA(window, notice, 0, 0))
+            noticeWaiting_ = 0;
     }
 
     if (InterlockedDecrement(&liveThreads_) != 0) return;
@@ -380,6 +385,12 @@ void WorkerPool::WaitTaskOrMessage(DWORD timeoutMs) {
     const HANDLE done = taskDone_;
     if (state_ != Running || done == nullptr) return;
     MsgWaitForMultipleObjects(1, &done, FALSE, timeoutMs, QS_ALLINPUT);
+}
+
+void WorkerPool::SetTaskEndNotice(HWND window, UINT message) {
+    noticeMessage_ = message;
+    noticeWindow_ = window;
+    noticeWaiting_ = 0;
 }
 
 bool WorkerPool::SignalTaskStarted() {

@@ -45,6 +45,14 @@ public:
     // Returns when a task starts or ends, a message arrives for the calling thread, or the time is
     // up; dispatches nothing itself.
     void WaitTaskOrMessage(DWORD timeoutMs);
+    // After a task a worker finishes, the message is posted to the window (none: nullptr): how a
+    // run driven by the window thread hears that a worker came free. Once posted, no other is
+    // until the window says it may be (TakeTaskEndNotice), so a stream of short tasks never fills
+    // the queue ahead of the user's input and timers. Any thread; a post to a window that is gone
+    // fails harmlessly.
+    void SetTaskEndNotice(HWND window, UINT message);
+    // The window has the notice: the next task's end posts another.
+    void TakeTaskEndNotice() { InterlockedExchange(&noticeWaiting_, 0); }
     // A task calls it as its work begins: it raises the event WaitTaskDone waits on, which every
     // task's end raises too, so that a waiter sees a queued task taken up.
     bool SignalTaskStarted();
@@ -109,6 +117,9 @@ private:
     // slow start would let the supervisor create one more than the ceiling.
     volatile LONG startingThreads_ = 0;
     HANDLE supervisorThread_ = nullptr;
+    HWND volatile noticeWindow_ = nullptr;
+    volatile UINT noticeMessage_ = 0;
+    volatile LONG noticeWaiting_ = 0;
     volatile LONG maxThreads_ = 0;
     volatile LONG idleTimeoutMs_ = 0;
     volatile LONG stackSize_ = 0;

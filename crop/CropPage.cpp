@@ -7,6 +7,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 struct ListColumn {
     const char* header;
@@ -41,7 +44,11 @@ CropPage::CropPage(PageHost& host)
       dpiEdit_(host.Control(编辑框_DPI)),
       view_(CropView::FromWindow(viewWindow_)),
       cropMenu_({{菜单_删除选中, "删除选中"}, {菜单_删除全部, "删除全部"}}),
-      resizeSettings_(std::make_shared<ResizeSettingsBoard>()) {
+      resizeSettings_(std::make_shared<ResizeSettingsBoard>()),
+      ticks_([this](UINT message, WPARAM, LPARAM) {
+          if (message == WM_TIMER) OnTick();
+      }) {
+    rows_.AddListener([this](const SourceRows::Change& change) { ShowRowsChange(change); });
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     for (int i = 0; i < SourceImageRow::kColumnCount; ++i) {
         LVCOLUMNA column = {};
@@ -128,6 +135,7 @@ bool CropPage::OnCommand(int id, int code) {
 std::optional<LRESULT> CropPage::OnNotify(const NMHDR& header) {
     // A control's own children (the list view's header) may share its id: the window must match.
     if (header.hwndFrom == list_) {
+        if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) GiveCellText(const_cast<NMHDR&>(header));
         if (header.code == NM_RCLICK) ShowListMenu();
         // The list view sends its click after it has moved the selection.
         if (header.code == NM_CLICK) OpenSelectedInCropView();
@@ -138,6 +146,50 @@ std::optional<LRESULT> CropPage::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == viewWindow_) return OnCropViewNotice(header);
     return std::nullopt;
 }
+
+void CropPage::GiveCellText(NMHDR& header) {
+    // Both kinds come: the list view asks in the form its parent, a common control, answers for.
+    if (header.code == LVN_GETDISPINFOA) {
+        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA&>(header).item;
+        if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return;
+        const std::string& text = rows_.Cell(item.iItem, item.iSubItem);
+        const size_t length = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+        std::memcpy(item.pszText, text.data(), length);
+        item.pszText[length] = '\0';
+        return;
+    }
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+    if (!(item.mask & LVIF_TEXT) || item.pszText == nullptr || item.cchTextMax <= 0) return;
+    // The list view may turn the answer into GBK for a caller that asked in GBK, into a buffer of
+    // the same count in bytes: the text is cut to whole characters within that many bytes, so the
+    // turn always fits.
+    const std::string& text = rows_.Cell(item.iItem, item.iSubItem);
+    const size_t room = static_cast<size_t>(item.cchTextMax - 1);
+    size_t bytes = 0;
+    while (bytes < text.size()) {
+        const size_t step = IsDBCSLeadByteEx(936, static_cast<BYTE>(text[bytes])) ? 2 : 1;
+        if (bytes + step > room || bytes + step > text.size()) break;
+        bytes += step;
+    }
+    const int written = MultiByteToWideChar(936, 0, text.data(), static_cast<int>(bytes), item.pszText,
+                                            item.cchTextMax - 1);
+    item.pszText[written > 0 ? written : 0] = L'\0';
+}
+
+void CropPage::ShowRowsChange(const SourceRows::Change& change) {
+    if (change.deleted == -2) {
+        SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+    } else if (change.deleted >= 0) {
+        SendMessageA(list_, LVM_DELETEITEM, change.deleted, 0);
+    } else if (change.countChanged) {
+        SendMessageA(list_, LVM_SETITEMCOUNT, rows_.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+        SendMessageA(list_, LVM_REDRAWITEMS, change.first, change.last);
+    } else {
+        SendMessageA(list_, LVM_REDRAWITEMS, change.first, change.last);
+    }
+}
+
+bool CropPage::Busy() const { return resize_ != nullptr || !measuring_.empty() || deletion_ != nullptr; }
 
 void CropPage::OnWindowDestroyed() {
     if (view_ != nullptr) view_->RemoveSprite(viewState_.spriteId);

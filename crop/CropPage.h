@@ -2,19 +2,27 @@
 // The page "裁剪图片": its controls, its state and its handlers, named as the page's parts name
 // them. One class over one file per topic:
 //   CropPage.cpp        the controls' events to their handlers
-//   CropPageList.cpp    the source list 超级列表框1: the folder, a single file, its menu "裁剪", marks
+//   CropPageList.cpp    the source list 超级列表框1: the folder, a single file, drops, its menu
+//                       "裁剪", marks, and the measuring of listed files
 //   CropPageView.cpp    the crop view 动画框1: loading, zooming, turning, dragging, dropping
 //   CropPageSave.cpp    "存放路径" and "裁剪图片"
 //   CropPageResize.cpp  the group "批量修改分辨率" (its run and tasks: crop/resize/)
 //   CropPageOutput.cpp  the output choice both write with: BMP, or JPEG within a size at a DPI
-// The view control itself is crop/view/, the list's cells crop/SourceList.h.
+// The view control itself is crop/view/; the list's rows are the model rows_ (crop/SourceRows.h),
+// which the list view shows.
 //
-// Threads: everything here runs on the window thread; the loops and the run dispatch messages,
-// so other handlers may run inside them. The batch resize's tasks touch what the run hands them
+// Threads: everything here runs on the window thread, and no handler dispatches messages (a
+// message box, a dialog or the menu aside): the batch resize, the measuring of listed files and a
+// source that will not be deleted at once are objects that go on as their work reports or their
+// timer ticks, while the handlers return. The resize's tasks touch what the run hands them
 // (crop/resize/ResizeTask.h) and the settings board, which they hold a share of; never the page.
+#include "concurrency/MessageWindow.h"
 #include "crop/CropControls.h"
 #include "crop/OutputFormat.h"
+#include "crop/ScanMeasure.h"
 #include "crop/SourceList.h"
+#include "crop/SourceRows.h"
+#include "crop/resize/ResizeRun.h"
 #include "ui/Page.h"
 #include "ui/PopupMenu.h"
 
@@ -57,8 +65,7 @@ public:
     // Removes the view's sprite.
     void OnWindowDestroyed() override;
 
-    // Source list. Appends a row (状态 empty) after dispatching pending messages; gives its index,
-    // or -1 when the window is closing.
+    // Source list. Appends a row (状态 empty); gives its index.
     int AppendSourceRow(const std::string& path, const std::string& name, const std::string& resolution);
     // Click on "选择图片路径": empties the list and lists every file of the chosen folder, in the
     // folder's order, at once; their 分辨率 follow as they are measured side by side, the window
@@ -73,17 +80,21 @@ public:
     // Right click on the list: the menu "裁剪" at the cursor, "删除选中" grey without a selection.
     void ShowListMenu();
     void DeleteSelectedRow();
+    // Every row, and the measuring of any still waiting for its 分辨率.
     void DeleteAllRows();
-    // Click on "清除标识": every 状态 becomes empty, dispatching messages between rows; a close
-    // meanwhile ends it.
+    // Click on "清除标识": every 状态 becomes empty.
     void ClearStatusMarks();
+    const SourceRows& Rows() const { return rows_; }
+    SourceRows& Rows() { return rows_; }
+    // Whether listed files are still being measured, a batch resize runs or a source waits to be
+    // deleted.
+    bool Busy() const;
 
     // Crop view. Once the main window exists: the sprite with the placeholder, turned by 90, and
     // the drop target.
     void SetUpCropView();
     // Left click on 超级列表框1: the selected row's picture into 画板_裁剪图 and the view.
     void OpenSelectedInCropView();
-    void LoadPictureIntoCropView(const std::string& path, const std::string& name);
     void ResetZoom();
     void ResetAngle();
     void ZoomIn();
@@ -105,7 +116,8 @@ public:
     // a temporary file and moved over its target only when complete, a failed write stops before
     // anything is deleted, the source is deleted only when the view shows the picture decoded
     // from it, and a crop is never written over its own source unless that source was to be
-    // deleted anyway.
+    // deleted anyway. A source that will not go at once is tried again every 5 ms for up to 2 s
+    // while the window answers; the last message comes then.
     void SaveCrop();
 
     // Batch resize. Click on "按比例": in proportional mode only the given side can be typed and
@@ -114,9 +126,10 @@ public:
     // Click on "▲": the folder browser titled "选择目标目录"; a chosen folder becomes the output
     // folder, a cancelled one changes nothing.
     void ChooseResizeFolder();
-    // Click on "修改分辨率": resizes every row whose 状态 is empty into the output folder. During
-    // the run the button reads "停止" and a press (or Esc) stops it: no further row is handed
-    // out, the rows out are finished, the rest stay pending. Ignored during a verification.
+    // Click on "修改分辨率": starts resizing every row whose 状态 is empty into the output folder,
+    // and returns. During the run the button reads "停止" and a press (or Esc) stops it: no
+    // further row is handed out, the rows out are finished, the rest stay pending. Ignored during
+    // another run.
     void StartBatchResize();
 
     // Output. A click on "BMP" or "JPEG": that one is chosen, the other not (they share their
@@ -130,9 +143,17 @@ public:
 
 private:
     LRESULT OnCropViewNotice(const NMHDR& header);
-    // The 分辨率 of listed rows, measured on the piece threads while the window answers; returns
-    // once all are written, or at once when the window is closing or the list was emptied.
-    void MeasureListedRows(const std::vector<std::string>& paths, const std::vector<int>& rows);
+    // The list view asks for a cell's text (it keeps none of its own).
+    void GiveCellText(NMHDR& header);
+    // The model's change, shown by the list view.
+    void ShowRowsChange(const SourceRows::Change& change);
+    // The 分辨率 of listed rows, measured on the piece threads while the window answers, each
+    // written into its row (by id) as it comes.
+    void MeasureListedRows(std::vector<std::string> paths, std::vector<SourceRowId> ids);
+    void OnTick();
+    void TakeMeasures();
+    // A source that would not go at once, tried again on each tick.
+    void TryDeletingAgain();
     // The view's picture let go before a new one is read, so the two never take memory together.
     void ReleasePicture();
     void PlaceLoadedPicture(const std::string& path, const std::string& name, SpritePicture picture);
@@ -143,6 +164,7 @@ private:
     void PublishResizeSettings();
 
     PageHost& host_;
+    SourceRows rows_;
     // The page's controls, looked up once.
     const HWND list_, log_, sourceFolderEdit_, cropPanel_, viewWindow_;
     const HWND nameEdit_, sourcePathEdit_, storageEdit_, deleteCheck_;
@@ -152,8 +174,26 @@ private:
     CropView* const view_;
     PopupMenu cropMenu_;
     CropViewState viewState_;
-    // Counts the list's emptyings: a scan still measuring sees that its rows are gone.
-    uint64_t scanNumber_ = 0;
     // The group's settings for the tasks; each run's tasks hold a share of it.
     const std::shared_ptr<ResizeSettingsBoard> resizeSettings_;
+    // The batch resize under way, if any; one that has ended is kept until the next begins, as
+    // its last step may still be on the stack when it tells the page.
+    std::unique_ptr<ResizeRun> resize_, finishedResize_;
+    // Files listed and still measured, each with the ids of its rows.
+    struct Measuring {
+        std::unique_ptr<ScanMeasure> measure;
+        std::vector<SourceRowId> ids;
+    };
+    std::vector<Measuring> measuring_;
+    // A crop's source that would not go at once.
+    struct Deletion {
+        std::string path;
+        std::string renamed;  // what the messages add about the crop's name
+        DWORD since = 0;
+    };
+    std::unique_ptr<Deletion> deletion_;
+    // Its timer drives the measuring and the deletion while either goes on: the measured sizes go
+    // into the rows, and a source that would not go is tried again, every 5 ms.
+    MessageWindow ticks_;
+    void StartTicks() { ticks_.StartTimer(1, 5); }
 };

@@ -1,10 +1,9 @@
 // The group "批量修改分辨率": proportional mode, the output folder and the start of a run (the run
-// itself: crop/resize/BatchResizeRun.h). Every change of the group's controls is published for
+// itself: crop/resize/ResizeRun.h). Every change of the group's controls is published for
 // the tasks, so each picture is resized as the group stands when its task starts.
 #include "crop/CropPage.h"
 
 #include "crop/LogPanel.h"
-#include "crop/resize/BatchResizeRun.h"
 #include "crop/resize/ResizeSettingsBoard.h"
 #include "ui/ControlText.h"
 #include "ui/DialogSeam.h"
@@ -38,23 +37,29 @@ void CropPage::ChooseResizeFolder() {
 }
 
 void CropPage::StartBatchResize() {
-    // A second run would stop the pool under this one's tasks. While its own run is under way the
-    // button reads "停止".
-    const RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::BatchResize);
-    if (!claim.Held()) {
-        if (host_.Runs().Current() == RunKind::BatchResize) host_.Runs().RequestStop();
+    if (resize_ != nullptr) {
+        // Its button reads "停止" while it runs.
+        host_.Runs().RequestStop();
         return;
     }
+    // A second run would stop the pool under the first one's tasks.
+    RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::BatchResize);
+    if (!claim.Held()) return;
     ClearLog(log_);
     if (WindowText(resizeFolderEdit_).empty()) {
         ShowInfoMessage("请选择需要保存的路径");
         return;
     }
     PublishResizeSettings();
-    BatchResizeControls controls;
-    controls.list = list_;
-    controls.log = log_;
-    controls.button = resizeButton_;
-    controls.threadsEdit = resizeThreadsEdit_;
-    RunBatchResize(host_, controls, resizeSettings_);
+    ResizeRun::Page page;
+    page.rows = &rows_;
+    page.log = log_;
+    page.button = resizeButton_;
+    page.window = host_.Window();
+    auto run = std::make_unique<ResizeRun>(host_.Runs(), std::move(claim), page, resizeSettings_,
+                                           ReadNumberFromControl(resizeThreadsEdit_),
+                                           [this] { finishedResize_ = std::move(resize_); });
+    ResizeRun* starting = run.get();
+    resize_ = std::move(run);
+    if (!starting->Start()) resize_.reset();
 }

@@ -6,7 +6,6 @@
 #include "common/FolderFiles.h"
 #include "common/PathText.h"
 #include "common/TimeText.h"
-#include "concurrency/MessageWaits.h"
 #include "crop/LogPanel.h"
 #include "crop/view/CropView.h"
 #include "imaging/ImageProbe.h"
@@ -101,17 +100,25 @@ void CropPage::SaveCrop() {
         tell("保存成功，原图片未删除：视图未显示该图片");
         return;
     }
-    const DWORD start = GetTickCount();
-    while (FileExists(sourcePath)) {
-        DeleteFileA(sourcePath.c_str());
-        TimedMessageWait(5);
-        if (host_.Closing()) return;
-        if (FileExists(sourcePath) && GetTickCount() - start >= kDeletionPatienceMs) {
-            Log(" 文件删除失败");
-            tell("文件删除失败");
-            return;
-        }
+    DeleteFileA(sourcePath.c_str());
+    if (!FileExists(sourcePath)) {
+        Log(" 文件已删除");
+        tell("文件已删除");
+        return;
     }
-    Log(" 文件已删除");
-    tell("文件已删除");
+    // Held open, or read-only: tried again on the page's ticks while the window answers (a newer
+    // save's source takes its place).
+    deletion_ = std::make_unique<Deletion>(Deletion{sourcePath, renamed, GetTickCount()});
+    StartTicks();
+}
+
+void CropPage::TryDeletingAgain() {
+    if (deletion_ == nullptr) return;
+    DeleteFileA(deletion_->path.c_str());
+    const bool gone = !FileExists(deletion_->path);
+    if (!gone && GetTickCount() - deletion_->since < kDeletionPatienceMs) return;
+    const std::string renamed = deletion_->renamed;
+    deletion_.reset();
+    Log(gone ? " 文件已删除" : " 文件删除失败");
+    ShowInfoMessage((gone ? "文件已删除" : "文件删除失败") + renamed);
 }

@@ -57,11 +57,11 @@ void CropPage::DrawOnCropPanel(const SpritePicture& picture) {
     InvalidateRect(cropPanel_, nullptr, FALSE);
 }
 
-// LoadPictureIntoCropView once the picture has been read and decoded.
+// A row's picture, read and decoded, into the view: its name and path in the boxes, a quarter of
+// its size, unturned; the position is the previous picture's.
 void CropPage::PlaceLoadedPicture(const std::string& path, const std::string& name, SpritePicture picture) {
     SetWindowTextA(nameEdit_, name.c_str());
     SetWindowTextA(sourcePathEdit_, path.c_str());
-    viewState_.zoomPermille = 1000;
     viewState_.shownPath = picture.Empty() ? std::string() : path;
     if (view_ != nullptr) view_->SetSpritePicture(viewState_.spriteId, std::move(picture));
     ResetZoom();
@@ -85,25 +85,18 @@ void CropPage::SetUpCropView() {
             if (CropView* target = CropView::FromWindow(window)) target->HandOnFilesDropped(text);
         });
     }
-    viewState_.angleDegrees = 90;
-    viewState_.zoomPermille = 1000;
 }
 
 void CropPage::OpenSelectedInCropView() {
     const int row = SelectedSourceRow(list_);
     if (row < 0) return;
-    const std::string path = SourceCell(list_, row, SourceImageRow::图片路径);
-    const std::string name = SourceCell(list_, row, SourceImageRow::名称);
+    const std::string path = rows_.Cell(row, SourceImageRow::图片路径);
+    const std::string name = rows_.Cell(row, SourceImageRow::名称);
     ReleasePicture();
     // Decoded once for the panel and the view.
     SpritePicture picture = SpritePicture::Decode(ReadWholeFile(path));
     DrawOnCropPanel(picture);
     PlaceLoadedPicture(path, name, std::move(picture));
-}
-
-void CropPage::LoadPictureIntoCropView(const std::string& path, const std::string& name) {
-    ReleasePicture();
-    PlaceLoadedPicture(path, name, SpritePicture::Decode(ReadWholeFile(path)));
 }
 
 void CropPage::ResetZoom() {

@@ -8,17 +8,9 @@
 #include <thread>
 
 struct ScanMeasure::Shared {
-    Shared() : ready(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
-    ~Shared() {
-        if (ready != nullptr) CloseHandle(ready);
-    }
-    Shared(const Shared&) = delete;
-    Shared& operator=(const Shared&) = delete;
-
-    const HANDLE ready;
     std::vector<std::string> paths;
     std::atomic<bool> stop{false};
-    std::atomic<size_t> measured{0};
+    size_t taken = 0;  // window thread
     std::mutex lock;
     std::vector<Result> results;  // guarded by lock
 };
@@ -32,16 +24,15 @@ ScanMeasure::ScanMeasure(std::vector<std::string> paths) : shared_(std::make_sha
 
 ScanMeasure::~ScanMeasure() { shared_->stop = true; }
 
-HANDLE ScanMeasure::ResultsReady() const { return shared_->ready; }
-
 std::vector<ScanMeasure::Result> ScanMeasure::TakeResults() {
     std::lock_guard<std::mutex> hold(shared_->lock);
     std::vector<Result> taken;
     taken.swap(shared_->results);
+    shared_->taken += taken.size();
     return taken;
 }
 
-bool ScanMeasure::AllMeasured() const { return shared_->measured == shared_->paths.size(); }
+bool ScanMeasure::Done() const { return shared_->taken == shared_->paths.size(); }
 
 void ScanMeasure::Measure(const std::shared_ptr<Shared>& shared) {
     // One piece a file: the piece threads take them in order as each comes free, so a large file
@@ -57,8 +48,6 @@ void ScanMeasure::Measure(const std::shared_ptr<Shared>& shared) {
                 std::lock_guard<std::mutex> hold(shared->lock);
                 shared->results.push_back({i, std::to_string(size.width) + "*" + std::to_string(size.height)});
             }
-            ++shared->measured;
-            SetEvent(shared->ready);
         });
     }
     RunPiecesInParallel(pieces);

@@ -1,5 +1,7 @@
 #include "ui/DialogSeam.h"
 
+#include "ui/ModalScope.h"
+
 #include <windows.h>
 #include <commdlg.h>
 #include <shlobj.h>
@@ -32,21 +34,21 @@ OpenFileDialog& OpenFileDialogCall() {
 // the active and the foreground window afterwards. The owner is left to the dialog, which
 // disables it itself and enables it again before it goes: an owner still disabled when its dialog
 // closes cannot take the activation back, and Windows gives it to another program's window.
-class ModalScope {
+class DialogOwnership {
 public:
-    ModalScope() : active_(GetActiveWindow()), foreground_(GetForegroundWindow()) {
+    DialogOwnership() : active_(GetActiveWindow()), foreground_(GetForegroundWindow()) {
         EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&disabled_));
         disabled_.erase(std::remove(disabled_.begin(), disabled_.end(), active_), disabled_.end());
         for (HWND hwnd : disabled_) EnableWindow(hwnd, FALSE);
     }
-    ~ModalScope() {
+    ~DialogOwnership() {
         for (HWND hwnd : disabled_) EnableWindow(hwnd, TRUE);
         if (active_ && IsWindow(active_)) SetActiveWindow(active_);
         if (foreground_ && IsWindow(foreground_)) SetForegroundWindow(foreground_);
     }
     HWND Owner() const { return active_; }
-    ModalScope(const ModalScope&) = delete;
-    ModalScope& operator=(const ModalScope&) = delete;
+    DialogOwnership(const DialogOwnership&) = delete;
+    DialogOwnership& operator=(const DialogOwnership&) = delete;
 
 private:
     static BOOL CALLBACK Collect(HWND hwnd, LPARAM list) {
@@ -60,8 +62,9 @@ private:
 }  // namespace
 
 std::string BrowseForFolder(const std::string& title) {
+    const ModalScope open;
     if (FolderAnswer()) return FolderAnswer()(title);
-    ModalScope modal;
+    DialogOwnership modal;
     BROWSEINFOA info = {};
     info.hwndOwner = modal.Owner();
     info.lpszTitle = title.c_str();
@@ -81,6 +84,7 @@ std::string BrowseForFolder(const std::string& title) {
 void SetFolderBrowserAnswer(FolderBrowserAnswer answer) { FolderAnswer() = std::move(answer); }
 
 std::string ChooseOpenFile(const std::string& filter) {
+    const ModalScope open;
     if (FileAnswer()) return FileAnswer()(filter);
     // The dialog wants the pairs separated by NULs and the list ended by two. A GBK character's
     // second byte may be "|", so double-byte characters are stepped over whole.
@@ -92,7 +96,7 @@ std::string ChooseOpenFile(const std::string& filter) {
             pairs[i] = '\0';
     }
     pairs.append(2, '\0');
-    ModalScope modal;
+    DialogOwnership modal;
     char path[MAX_PATH * 4] = {};
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;

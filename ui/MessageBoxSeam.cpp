@@ -1,5 +1,7 @@
 #include "ui/MessageBoxSeam.h"
 
+#include "ui/ModalScope.h"
+
 namespace {
 MessageBoxAnswer& Answer() {
     static MessageBoxAnswer answer;
@@ -15,6 +17,7 @@ WideMessageAnswer& WideAnswer() {
 int ShowInfoMessage(const std::string& text) {
     const char* caption = "信息：";
     const UINT style = MB_OK | MB_TASKMODAL;
+    const ModalScope modal;
     if (Answer()) return Answer()(text, caption, style);
     return MessageBoxA(nullptr, text.c_str(), caption, style);
 }
@@ -22,6 +25,7 @@ int ShowInfoMessage(const std::string& text) {
 bool AskYesNo(const std::string& text) {
     const char* caption = "信息：";
     const UINT style = MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL;
+    const ModalScope modal;
     if (Answer()) return Answer()(text, caption, style) == IDYES;
     return MessageBoxA(nullptr, text.c_str(), caption, style) == IDYES;
 }
@@ -29,6 +33,7 @@ bool AskYesNo(const std::string& text) {
 void SetMessageBoxAnswer(MessageBoxAnswer answer) { Answer() = std::move(answer); }
 
 int ShowWideMessage(const std::wstring& text) {
+    const ModalScope modal;
     if (WideAnswer()) return WideAnswer()(text);
     return MessageBoxW(nullptr, text.c_str(), L"\u4FE1\u606F\uFF1A", MB_OK | MB_TASKMODAL);  // 信息：
 }

@@ -4,14 +4,13 @@
 
 #include <windows.h>
 
-// What a page gets of the window that holds it: its controls, the page switch, the process's run
-// owner, and whether the window is closing. Window thread only.
+// What a page gets of the window that holds it: its controls, the page switch and the process's
+// run owner. Window thread only.
 //
-// The host hands the page its controls' events (ui/Page.h). Every handler may dispatch messages
-// (the long runs, the loops that pump per row, waits). While any handler is on the stack the host
-// defers a close of the window until the outermost handler has returned, so nothing a handler
-// uses is freed under it, and refuses new events meanwhile. A handler that dispatches asks
-// Closing() after each dispatch and returns early once it is true.
+// The host hands the page its controls' events (ui/Page.h). No handler dispatches messages but
+// through a message box, a dialog or a pop-up menu (ui/ModalScope.h): long work goes on in objects
+// that the window's messages drive, and a close of the window waits for the run under way to end
+// (concurrency/RunOwner.h) and for an open message box, dialog or menu to close.
 class PageHost {
 public:
     virtual HWND Window() const = 0;
@@ -20,8 +19,6 @@ public:
     // Shows a tab page and hides the other, as a click on its tab does.
     virtual void SelectPage(TabPage page) = 0;
     virtual RunOwner& Runs() = 0;
-    // The user asked to close the window (or it is going): dispatching handlers leave at once.
-    virtual bool Closing() const = 0;
 
 protected:
     ~PageHost() = default;

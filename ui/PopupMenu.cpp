@@ -1,5 +1,7 @@
 #include "ui/PopupMenu.h"
 
+#include "ui/ModalScope.h"
+
 PopupMenu::PopupMenu(std::initializer_list<Item> items) : menu_(CreatePopupMenu()) {
     for (const Item& item : items) AppendMenuA(menu_, MF_STRING, static_cast<UINT_PTR>(item.command), item.text);
 }
@@ -15,5 +17,6 @@ void PopupMenu::Enable(int command, bool enabled) {
 void PopupMenu::ShowAtCursor(HWND owner) const {
     POINT cursor = {};
     GetCursorPos(&cursor);
+    const ModalScope modal;
     TrackPopupMenu(menu_, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner, nullptr);
 }

@@ -25,9 +25,14 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
                       {菜单_导出失败名单, "导出失败名单"},
                       {菜单_导出全部结果, "导出全部结果"},
                       {菜单_移动失败文件, "移动失败文件…"}}),
-      run_(std::make_shared<VerifyRunShared>()) {
-    run_->model = grid_->Model();
+      shared_(std::make_shared<VerifyRunShared>()) {
+    shared_->model = grid_->Model();
     RegisterDropNotifier(grid_->Handle());
+}
+
+bool VerifyPage::GridChangesRefused() const {
+    const RunKind run = host_.Runs().Current();
+    return run == RunKind::Verification || run == RunKind::MoveFailedFiles;
 }
 
 void VerifyPage::OnWindowDestroyed() { RevokeDragDrop(grid_->Handle()); }
@@ -36,7 +41,7 @@ bool VerifyPage::OnCommand(int id, int code) {
     const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
     switch (id) {
     case 按钮_选择:
-        if (clicked) ChooseScanFolder();
+        if (clicked && !GridChangesRefused()) ChooseScanFolder();
         return true;
     case 按钮_验证图片:
         if (clicked) StartVerification();
@@ -62,7 +67,7 @@ bool VerifyPage::OnCommand(int id, int code) {
         MoveFailedFiles();
         return true;
     case 按钮_清除验证:
-        if (clicked) ClearVerification();
+        if (clicked && !GridChangesRefused()) ClearVerification();
         return true;
     }
     return false;
@@ -78,7 +83,7 @@ std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
         ShowGridMenu();
         break;
     case kGridHeaderClicked:
-        SortRecords(reinterpret_cast<const GridColumnNotification&>(header).column);
+        if (!GridChangesRefused()) SortRecords(reinterpret_cast<const GridColumnNotification&>(header).column);
         break;
     case kGridRowDoubleClicked:
         ShowRecordInFolder();
@@ -87,7 +92,7 @@ std::optional<LRESULT> VerifyPage::OnNotify(const NMHDR& header) {
         CopySelectedRecord();
         break;
     case kFilesDroppedNotification:
-        ScanDroppedPaths(reinterpret_cast<const FilesDroppedNotification&>(header).paths);
+        if (!GridChangesRefused()) ScanDroppedPaths(reinterpret_cast<const FilesDroppedNotification&>(header).paths);
         break;
     }
     return 0;

@@ -3,17 +3,21 @@
 // them. One class over one file per topic:
 //   VerifyPage.cpp         the controls' events to their handlers
 //   VerifyPageScan.cpp     "选择": the folder's files as rows of the record grid
-//   VerifyPageRun.cpp      "验证图片": the run on the pool (its tasks: VerifyTask.h)
+//   VerifyPageRun.cpp      "验证图片": the run on the pool (VerificationRun.h, its tasks VerifyTask.h)
 //   VerifyPagePreview.cpp  the selected row's number, picture, name and resolution
-//   VerifyPageMenu.cpp     the grid's menu "参数" (its exports and the move of the failed files)
-//                          and "清除验证"
+//   VerifyPageMenu.cpp     the grid's menu "参数" (its exports and the move of the failed files,
+//                          FailedFilesMove.h) and "清除验证"
 //   VerifyPageRows.cpp     the grid's rows: sorting by a column, a row's folder, copying a row
 //
-// Threads: everything here runs on the window thread; the run and the loops that pump per row
-// dispatch messages, so other handlers may run inside them. What the run's tasks touch is the
-// shared record run_, never the page.
+// Threads: everything here runs on the window thread, and no handler dispatches messages (a
+// message box, a dialog or the menu aside): the verification and the move of the failed files are
+// objects that go on as their work reports, while the handlers return. What the run's tasks touch
+// is the shared record shared_ and the grid's model, never the page. While either works on the
+// grid's rows, the handlers that would change them are refused, in one place (GridChangesRefused).
 #include "ui/Page.h"
 #include "ui/PopupMenu.h"
+#include "verify/FailedFilesMove.h"
+#include "verify/VerificationRun.h"
 #include "verify/VerifyControls.h"
 #include "verify/VerifyTask.h"
 
@@ -44,11 +48,10 @@ public:
 
     // Scan. Lays the record grid out empty: eight headed columns and no data row.
     void ResetRecordGrid();
-    // Click on "选择": browses for a folder and lists its files. Ignored during a verification,
-    // whose tasks write to rows by their number, and while the failed files are moved.
+    // Click on "选择": browses for a folder and lists its files.
     void ChooseScanFolder();
     // A drop onto the record grid: the dropped folder, or the folder of the dropped file, is
-    // scanned as "选择" scans a chosen one. Only the first path counts. Ignored when "选择" is.
+    // scanned as "选择" scans a chosen one. Only the first path counts.
     void ScanDroppedPaths(const std::vector<std::string>& paths);
     // Appends one row for a file and shows its number in "总记录数" (unless showCount is false, for
     // a caller that shows the last number itself); gives the row's number.
@@ -56,12 +59,14 @@ public:
     // The folder of the last browse; after a scan it ends in "\".
     const std::string& ScanFolder() const { return scanFolder_; }
 
-    // Run. Click on "验证图片": checks every pending row. During the run the button reads "停止"
-    // and a press (or Esc) stops it: no further row is handed out, the rows out are finished, and
-    // the rest stay pending for the next press. Ignored during the batch resize.
+    // Run. Click on "验证图片": starts checking every pending row and returns. During the run the
+    // button reads "停止" and a press (or Esc) stops it: no further row is handed out, the rows
+    // out are finished, and the rest stay pending for the next press. Ignored during another run.
     void StartVerification();
-    // Whether a verification is under way (its loop is on the window thread's stack).
+    // Whether a verification is under way.
     bool VerificationRunning() const;
+    // Whether a verification or the move of the failed files goes on.
+    bool Busy() const { return verification_ != nullptr || move_ != nullptr; }
     // The limits that tasks read, from the three controls; on every change of them.
     void RefreshVerificationLimits();
 
@@ -76,36 +81,33 @@ public:
     // data row. The items act on the whole grid, not on the row under the cursor.
     void ShowGridMenu();
     // "导出超分辨率图片": empties the crop page's list, appends every row that failed with
-    // "分辨率过高" in grid order, and shows the crop page. Appending dispatches messages; a close
-    // meanwhile ends it.
+    // "分辨率过高" in grid order, and shows the crop page.
     void ExportOversizedToCropList();
     // "导出失败名单": one "路径 >原因" line ending in CR LF per failed row, in grid order, as GBK
     // without a byte-order mark, into "错误名单.txt" in the desktop folder (the program's folder
     // when the desktop cannot be determined); a message names the file or says it could not be
-    // written. Dispatches messages once per row; a close meanwhile ends it silently.
+    // written.
     void ExportFailureList();
     // Click on "清除验证": 状态, 分辨率, 结果 and 失败原因 of every data row become empty; 验证时间 and
-    // the text colours stay. Ignored during a verification: the run hands out row k where k is the
-    // number of pending rows, which is right only while the pending rows are rows 1 to k; a task
-    // finishing after the clear would mark a row done above pending ones, and the run would then
-    // hand out that done row again and again while a lower row waited for ever.
+    // the text colours stay.
     void ClearVerification();
     // "导出全部结果": the header and every data row as CSV (GBK, CR LF, fields quoted where they
     // hold a comma, a quote or a line break) into "校验结果.csv" beside the failure list, with
-    // that export's messages. Dispatches messages once per row; a close meanwhile ends it.
+    // that export's messages.
     void ExportAllResults();
     // "移动失败文件…": asks for a folder, then once for confirmation with the number of files, and
     // moves the file of every row whose 结果 is "失败" into it, never over another file (a taken
-    // name gets " (2)", " (3)"... before its extension). A moved row's 文件路径 and 文件名 show the
-    // new place; a file that cannot be moved stays where it was. A message counts both. Deletes
-    // nothing, and leaves hidden and system files (desktop.ini, Thumbs.db) where they are, saying
-    // how many. Ignored during any run; runs, scans and sorts are ignored while it moves.
+    // name gets " (2)", " (3)"... before its extension), on a thread of its own while the window
+    // answers. A moved row's 文件路径 and 文件名 show the new place; a file that cannot be moved
+    // stays where it was. A message counts both. Deletes nothing, and leaves hidden and system
+    // files (desktop.ini, Thumbs.db) where they are, saying how many. Ignored during any run; it
+    // is one itself, so no other begins and the grid's rows are kept while it moves.
     void MoveFailedFiles();
 
     // Rows. A click on a column's header: the rows sorted by that column, a second click on it
     // reverses. 编号 and 分辨率 (width × height) sort as numbers, the others as text in the
     // user's locale; equal keys keep their order. Each row keeps its 编号, so 编号 gives the
-    // scan's order back. The current cell stays on its record. Ignored during any run.
+    // scan's order back. The current cell stays on its record.
     void SortRecords(int column);
     // A double click on a row: its file shown selected in its folder.
     void ShowRecordInFolder();
@@ -119,8 +121,10 @@ public:
     void OnWindowDestroyed() override;
 
 private:
-    // Whether a verification or the move of the failed files works on the grid's rows now.
-    bool RowsInUse() const;
+    // The one rule while a verification or the move of the failed files works on the grid's rows:
+    // nothing may change which file a row holds (a scan, a drop, a sort) or make rows pending
+    // again (a clear), as the run's tasks and the moves go by row number. True while it works.
+    bool GridChangesRefused() const;
     // Shows scanFolder_ in the path box and lists its files afresh.
     void ScanChosenFolder();
 
@@ -137,7 +141,11 @@ private:
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     // What the run's tasks share; each task holds a share of it, so it outlives the page for them.
-    const std::shared_ptr<VerifyRunShared> run_;
+    const std::shared_ptr<VerifyRunShared> shared_;
+    // The run under way, if any; one that has ended is kept until the next begins, as its last
+    // step may still be on the stack when it tells the page.
+    std::unique_ptr<VerificationRun> verification_, finishedVerification_;
+    std::unique_ptr<FailedFilesMove> move_, finishedMove_;
 };
 
 // Data rows whose 状态 is empty.

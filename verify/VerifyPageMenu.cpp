@@ -2,10 +2,8 @@
 #include "verify/VerifyPage.h"
 
 #include "common/FileBytes.h"
-#include "common/FolderFiles.h"
 #include "common/PathText.h"
 #include "common/ProgramFolder.h"
-#include "concurrency/MessageWaits.h"
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
 #include "ui/PageHost.h"
@@ -29,21 +27,6 @@ void WriteExport(const std::string& file, const std::string& text) {
         ShowInfoMessage("文件路径为：" + file);
     else
         ShowInfoMessage("文件写入失败：" + file);
-}
-
-// Moves the file to a name free until now, never over another file: neither step replaces an
-// existing file, so a name taken at the last moment fails the move instead. Across volumes the
-// move is a copy and a deletion, made here so that the copy is known to be this move's own: when
-// the original cannot be deleted (read-only, held open) the copy goes again and the move fails,
-// so a file is never left in both places with its row pointing at the copy.
-bool MoveFileWhole(const std::string& path, const std::string& target) {
-    if (MoveFileExA(path.c_str(), target.c_str(), 0)) return true;
-    if (GetLastError() != ERROR_NOT_SAME_DEVICE) return false;
-    if (!CopyFileA(path.c_str(), target.c_str(), TRUE)) return false;
-    if (DeleteFileA(path.c_str())) return true;
-    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only original's copy is too
-    DeleteFileA(target.c_str());
-    return false;
 }
 
 // A CSV field: quoted, its quotes doubled, when it holds a comma, a quote or a line break. "," and
@@ -74,23 +57,18 @@ void VerifyPage::ShowGridMenu() {
 
 void VerifyPage::ExportOversizedToCropList() {
     cropList_.deleteAllRows();
-    // Appending dispatches messages, which may change the grid: its size is read each pass.
     for (int row = 1; row < grid_->RowCount(); ++row) {
         if (grid_->CellText(row, ImageRecord::结果) == "失败" &&
             grid_->CellText(row, ImageRecord::失败原因) == "分辨率过高")
             cropList_.appendRow(grid_->CellText(row, ImageRecord::文件路径), grid_->CellText(row, ImageRecord::文件名),
                                 grid_->CellText(row, ImageRecord::分辨率));
-        if (host_.Closing()) return;
     }
     host_.SelectPage(TabPage::Crop);
 }
 
 void VerifyPage::ExportFailureList() {
     std::string text;
-    // Messages are dispatched per row and may change the grid: its size is read each pass.
     for (int row = 1; row < grid_->RowCount(); ++row) {
-        PumpMessages();
-        if (host_.Closing()) return;
         if (grid_->CellText(row, ImageRecord::结果) == "失败")
             text += grid_->CellText(row, ImageRecord::文件路径) + " >" + grid_->CellText(row, ImageRecord::失败原因) +
                     "\r\n";
@@ -100,12 +78,7 @@ void VerifyPage::ExportFailureList() {
 
 void VerifyPage::ExportAllResults() {
     std::string text;
-    // Messages are dispatched per row and may change the grid: its size is read each pass.
     for (int row = 0; row < grid_->RowCount(); ++row) {
-        if (row > 0) {
-            PumpMessages();
-            if (host_.Closing()) return;
-        }
         for (int column = 0; column < ImageRecord::kColumnCount; ++column) {
             if (column > 0) text += ',';
             text += CsvField(grid_->CellText(row, column));
@@ -118,15 +91,11 @@ void VerifyPage::ExportAllResults() {
 void VerifyPage::MoveFailedFiles() {
     // A run may be reading the very files (a resize of the rows handed to the crop page); the
     // claim keeps runs, scans and sorts out until the last file is moved, and greys the item.
-    const RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::MoveFailedFiles);
+    RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::MoveFailedFiles);
     if (!claim.Held()) return;
-    // The files asked about, taken now: the loop below dispatches messages. Hidden and system
-    // files (desktop.ini, Thumbs.db) fail as pictures but are the folder's own: they stay.
-    struct Failed {
-        int row;
-        std::string path;
-    };
-    std::vector<Failed> failed;
+    // The files asked about, taken now. Hidden and system files (desktop.ini, Thumbs.db) fail as
+    // pictures but are the folder's own: they stay.
+    std::vector<FailedFilesMove::File> failed;
     int systemFiles = 0;
     for (int row = 1; row < grid_->RowCount(); ++row) {
         if (grid_->CellText(row, ImageRecord::结果) != "失败") continue;
@@ -138,7 +107,7 @@ void VerifyPage::MoveFailedFiles() {
         }
         failed.push_back({row, std::move(path)});
     }
-    auto summary = [&systemFiles](int moved, int kept) {
+    auto summary = [systemFiles](int moved, int kept) {
         std::string text = "已移动 " + std::to_string(moved) + " 个文件，未能移动 " + std::to_string(kept) + " 个文件";
         if (systemFiles > 0) text += "，跳过 " + std::to_string(systemFiles) + " 个系统文件";
         return text;
@@ -147,38 +116,23 @@ void VerifyPage::MoveFailedFiles() {
         if (systemFiles > 0) ShowInfoMessage(summary(0, 0));
         return;
     }
-    std::string folder = BrowseForFolder("选择失败文件的存放目录");
+    const std::string folder = BrowseForFolder("选择失败文件的存放目录");
     if (folder.empty()) return;
     if (!AskYesNo("将 " + std::to_string(failed.size()) + " 个失败文件移动到：" + folder + " ？")) return;
-    if (!EndsWithBackslash(folder)) folder += '\\';
-    int moved = 0, kept = 0;
-    for (const Failed& file : failed) {
-        PumpMessages();
-        if (host_.Closing()) return;
-        const std::string& path = file.path;
-        const std::string name = path.substr(AfterLastBackslash(path));
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (name.empty() || attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            SamePath(path.substr(0, path.size() - name.size()), folder)) {
-            ++kept;  // gone, or already in that folder
-            continue;
-        }
-        const std::string target = folder + FreeNameIn(folder, name);
-        if (!MoveFileWhole(path, target)) {
-            ++kept;
-            continue;
-        }
-        ++moved;
-        if (grid_->CellText(file.row, ImageRecord::文件路径) == path) {
-            grid_->SetCellText(file.row, ImageRecord::文件路径, target);
-            grid_->SetCellText(file.row, ImageRecord::文件名, target.substr(folder.size()));
-        }
-    }
-    ShowInfoMessage(summary(moved, kept));
+    auto moved = [this](const FailedFilesMove::Result& result) {
+        // The row shows the file's new place, unless it holds another file by now.
+        if (result.to.empty() || grid_->CellText(result.row, ImageRecord::文件路径) != result.from) return;
+        grid_->SetCellText(result.row, ImageRecord::文件路径, result.to);
+        grid_->SetCellText(result.row, ImageRecord::文件名, result.to.substr(AfterLastBackslash(result.to)));
+    };
+    auto finished = [this, summary](int movedCount, int kept) {
+        finishedMove_ = std::move(move_);
+        ShowInfoMessage(summary(movedCount, kept));
+    };
+    move_ = std::make_unique<FailedFilesMove>(host_.Runs(), std::move(claim), std::move(failed), folder, moved, finished);
 }
 
 void VerifyPage::ClearVerification() {
-    if (VerificationRunning()) return;
     // The model keeps the pending count itself as 状态 cells empty.
     for (int row = 1; row < grid_->RowCount(); ++row) {
         for (int column = ImageRecord::状态; column <= ImageRecord::失败原因; ++column)

@@ -26,8 +26,7 @@ bool SortsAsNumber(int column) { return column == ImageRecord::编号 || column 
 }  // namespace
 
 void VerifyPage::SortRecords(int column) {
-    // A run's tasks write to rows by their number.
-    if (host_.Runs().Busy() || column < 0 || column >= ImageRecord::kColumnCount) return;
+    if (column < 0 || column >= ImageRecord::kColumnCount) return;
     GridModel& model = *grid_->Model();
     const int rows = model.RowCount();
     if (rows <= 2) return;

@@ -41,9 +41,6 @@ void VerifyPage::ResetRecordGrid() {
 }
 
 void VerifyPage::ChooseScanFolder() {
-    // A scan during a run would renumber the rows its tasks write to, and during the move of the
-    // failed files the rows it moves.
-    if (RowsInUse()) return;
     scanFolder_ = BrowseForFolder("选择文件或文件夹");
     if (scanFolder_.empty()) {
         ShowInfoMessage("请选择文件夹路径");
@@ -53,7 +50,7 @@ void VerifyPage::ChooseScanFolder() {
 }
 
 void VerifyPage::ScanDroppedPaths(const std::vector<std::string>& paths) {
-    if (RowsInUse() || paths.empty()) return;
+    if (paths.empty()) return;
     const std::string& path = paths.front();
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;

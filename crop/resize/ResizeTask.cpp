@@ -8,7 +8,6 @@
 #include "crop/OutputFormat.h"
 #include "crop/resize/DirectResize.h"
 #include "crop/resize/ResizeOutputNames.h"
-#include "crop/resize/ResizeReports.h"
 #include "crop/resize/ResizeSettingsBoard.h"
 #include "imaging/ImageProbe.h"
 #include "imaging/WorkerFileRead.h"
@@ -17,11 +16,25 @@ std::string ResizeOutputPath(const std::string& folder, const std::string& name)
     return folder + "\\" + name + ".jpg";
 }
 
-void ResizeTask(int32_t row, intptr_t argsAddress) {
+void ResizeRunShared::Report(ResizeReport report) {
+    std::lock_guard<std::mutex> hold(lock);
+    reports.push_back(std::move(report));
+}
+
+std::vector<ResizeReport> ResizeRunShared::TakeReports() {
+    std::vector<ResizeReport> taken;
+    std::lock_guard<std::mutex> hold(lock);
+    taken.swap(reports);
+    return taken;
+}
+
+void ResizeTask(int32_t, intptr_t argsAddress) {
+    SourceRowId row;
     std::string path, name;
-    std::shared_ptr<const ResizeRunLink> run;
+    std::shared_ptr<ResizeRunShared> run;
     {
         std::unique_ptr<ResizeTaskArgs> args(reinterpret_cast<ResizeTaskArgs*>(argsAddress));
+        row = args->row;
         path = std::move(args->path);
         name = std::move(args->name);
         run = std::move(args->run);
@@ -74,25 +87,19 @@ void ResizeTask(int32_t row, intptr_t argsAddress) {
         failure = "路径过长";  // listed by the scan, but no ANSI call can open it
     }
 
-    auto report = std::make_unique<ResizeReport>();
-    report->list = run->list;
-    report->log = run->log;
-    report->row = row;
-    report->path = path;
-    {
-        CriticalLockGuard guard(TheLock());
-        std::string output = ResizeOutputPath(now.outputFolder, name);
-        // Without a folder (cleared during the run) the file would land at the drive's root.
-        if (outcome.status == ResizeStatus::Done && !now.outputFolder.empty()) {
-            report->cutLine = FormatNow() + " 裁剪：" + FirstNamePart(name);
-            if (failure.empty()) {
-                output = run->outputs->Claim(now.outputFolder, name);
-                report->written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
-            }
+    ResizeReport report;
+    report.row = row;
+    std::string output = ResizeOutputPath(now.outputFolder, name);
+    // Without a folder (cleared during the run) the file would land at the drive's root.
+    if (outcome.status == ResizeStatus::Done && !now.outputFolder.empty()) {
+        report.cutLine = FormatNow() + " 裁剪：" + FirstNamePart(name);
+        if (failure.empty()) {
+            output = run->outputs->Claim(now.outputFolder, name);
+            report.written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
         }
-        report->lastLine = FormatNow() + (report->written   ? " 保存图片：" + output
-                                          : failure.empty() ? " 修改失败：" + name
-                                                            : " 修改失败：" + name + "（" + failure + "）");
-        PostResizeReport(run->reports, std::move(report));
     }
+    report.lastLine = FormatNow() + (report.written   ? " 保存图片：" + output
+                                     : failure.empty() ? " 修改失败：" + name
+                                                       : " 修改失败：" + name + "（" + failure + "）");
+    run->Report(std::move(report));
 }

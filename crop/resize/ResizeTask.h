@@ -1,42 +1,57 @@
 #pragma once
 // One picture of a batch resize, run on a pool worker.
 //
-// Threads: ResizeTask touches only what outlives the window: the process-wide pool, lock and
-// helper, and its ResizeRunLink: window handles the window thread took when the run began and a
-// share of the page's settings board (ResizeSettingsBoard.h). It never waits for
-// the window thread: what it has to show goes there as a posted report (ResizeReports.h), and a
-// post to a window that is gone fails harmlessly.
+// Threads: ResizeTask touches only what outlives the window: the process-wide pool, the piece
+// threads and the file budget, and its run's shared record (the settings board, the run's output
+// names, the report queue), which every task holds a share of. It never touches a control or a
+// window handle and never waits for the window thread: what it has to show goes into the record's
+// report queue, keyed by the row's id, and the window thread takes it from there.
 //
-// Reading the file, measuring, decoding and resampling run outside CriticalLock in one piece on the
-// piece threads, the bytes held within the file budget by that piece alone (the task holds no
-// share while it waits for a piece thread). The lock is held around the write and the report, so
-// writes of the same output file and the reports that follow them come in one order.
-#include <windows.h>
+// Reading the file, measuring, decoding, resampling and encoding run in one piece on the piece
+// threads, the file's bytes held within the file budget by that piece alone (the task holds no
+// share while it waits for a piece thread). The write goes to a file no other row of the run
+// writes (ResizeOutputNames.h), outside any lock shared with other tasks, so a file held open
+// elsewhere holds up only its own task.
+#include "crop/SourceRows.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class ResizeOutputNames;
 class ResizeSettingsBoard;
 
-struct ResizeRunLink {
-    HWND reports = nullptr;  // the run's ResizeReportWindow
-    HWND list = nullptr;     // 超级列表框1, for the report to mark
-    HWND log = nullptr;      // 列表框_日志, for the report's lines
+// What a task has to show, for the window thread.
+struct ResizeReport {
+    SourceRowId row = 0;   // the row the task was given
+    std::string cutLine;   // " 裁剪：" with its time stamp, or empty when nothing was resampled
+    bool written = false;  // the output file is in place: "修改成功", otherwise "修改失败"
+    std::string lastLine;  // " 保存图片：" or " 修改失败：" with its time stamp
+};
+
+// What the run's tasks share; each holds a share of it, so it outlives the window for them.
+struct ResizeRunShared {
     std::shared_ptr<const ResizeSettingsBoard> settings;
     std::shared_ptr<ResizeOutputNames> outputs;  // the files the run's rows write
+    std::mutex lock;
+    std::vector<ResizeReport> reports;  // guarded by lock, oldest first
+
+    void Report(ResizeReport report);
+    std::vector<ResizeReport> TakeReports();
 };
 
 // One row on its way to its task. The dispatcher makes it; once the pool has accepted the task,
 // the task owns it and releases it before anything else.
 struct ResizeTaskArgs {
+    SourceRowId row = 0;
     std::string path;  // the row's 图片路径
     std::string name;  // the row's 名称
-    std::shared_ptr<const ResizeRunLink> run;
+    std::shared_ptr<ResizeRunShared> run;
 };
 
-// arg1: the row the task was given; arg2: its ResizeTaskArgs.
+// arg1: the row's index when it was handed out; arg2: its ResizeTaskArgs.
 void ResizeTask(int32_t row, intptr_t args);
 
 // folder + "\" + name + ".jpg": the name keeps its own extension. A run's rows may take a

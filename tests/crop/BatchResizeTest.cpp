@@ -225,7 +225,7 @@ TEST_F(BatchResizeTest, WithNothingPendingOnlyTheTwoEndLinesAreLogged) {
         window->Crop().DeleteAllRows();
         for (size_t i = 0; i < c.marks.size(); ++i) {
             const int row = Append(Write(source, "p" + std::to_string(i) + ".bmp", croptest::BmpBytes(4, 4)));
-            SetSourceCell(List(), row, SourceImageRow::状态, c.marks[i]);
+            Model().SetCell(row, SourceImageRow::状态, c.marks[i]);
         }
         Resize();
         EXPECT_EQ(Log(), (std::vector<std::string>{" 执行分辨率修改完成", " 任务已完成"}));
@@ -678,18 +678,14 @@ TEST_F(BatchResizeTest, ATaskFindsItsRowAfterRowsWereDeleted) {
         window->Crop().DeleteAllRows();
         for (int i = 0; i < 3; ++i) Append(Write(source, "d" + std::to_string(i) + ".bmp", croptest::BmpBytes(5, 5)));
         // Only the last row is pending, and its task is given row 2.
-        SetSourceCell(List(), 0, SourceImageRow::状态, "x");
-        SetSourceCell(List(), 1, SourceImageRow::状态, "x");
-        {
-            // Right after the dispatcher marked it, before its task's report can come back.
-            ControlHook hook(List(), [&c](HWND list, UINT message, WPARAM wParam, LPARAM lParam, LRESULT) {
-                const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-                if (message == LVM_SETITEMTEXTA && wParam == 2 && item->iSubItem == SourceImageRow::状态 &&
-                    std::strcmp(item->pszText, "正在执行") == 0)
-                    SendMessageA(list, LVM_DELETEITEM, c.deleteRow, 0);
-            });
-            Resize();
-        }
+        Model().SetCell(0, SourceImageRow::状态, "x");
+        Model().SetCell(1, SourceImageRow::状态, "x");
+        // The click returns with the row handed out and marked, before its task's report can come
+        // back: the row goes then.
+        SendMessageA(C(按钮_批量修改分辨率), BM_CLICK, 0, 0);
+        ASSERT_EQ(Model().Cell(2, SourceImageRow::状态), "正在执行");
+        window->Crop().Rows().Delete(c.deleteRow);
+        ASSERT_TRUE(WaitWhileBusy());
         EXPECT_EQ(Marks(), c.marks);
     }
 }
@@ -771,8 +767,9 @@ void CALLBACK WatchResize(HWND, UINT, UINT_PTR, DWORD) {
     w.captions.push_back(TextOf(w.button));
     if (w.stopAsked || w.stopAfterDone <= 0) return;
     int done = 0;
-    for (int row = FindRowByCell(w.list, "修改成功", SourceImageRow::状态); row >= 0;
-         row = FindRowByCell(w.list, "修改成功", SourceImageRow::状态, row + 1))
+    const SourceRows& rows = MainWindow::Current()->Crop().Rows();
+    for (int row = rows.FindRowByCell("修改成功", SourceImageRow::状态); row >= 0;
+         row = rows.FindRowByCell("修改成功", SourceImageRow::状态, row + 1))
         ++done;
     if (done < w.stopAfterDone) return;
     w.stopAsked = true;
@@ -930,13 +927,15 @@ TEST_F(BatchResizeTest, TwoHundredRowsOnTenThreadsEachEndDoneOnceWithTheirLines)
     std::map<int, std::vector<std::string>> marksOf;
     int markedBeforeWritten = 0;
     {
-        ControlHook hook(List(), [&](HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT) {
-            if (message != LVM_SETITEMTEXTA) return;
-            const auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-            if (item->iSubItem != SourceImageRow::状态) return;
-            const int row = static_cast<int>(wParam);
-            marksOf[row].push_back(item->pszText);
-            if (std::strcmp(item->pszText, "修改成功") == 0 &&
+        SourceRows& rows = Model();
+        const int listener = rows.AddListener([&](const SourceRows::Change& change) {
+            if (change.countChanged || change.first != change.last) return;
+            const int row = change.first;
+            const std::string& mark = rows.Cell(row, SourceImageRow::状态);
+            std::vector<std::string>& marks = marksOf[row];
+            if (!marks.empty() && marks.back() == mark) return;  // another of its cells changed
+            marks.push_back(mark);
+            if (mark == "修改成功" &&
                 ReadText(output.Path() + "\\" + names[static_cast<size_t>(row)] + ".jpg").size() != outputSize)
                 ++markedBeforeWritten;
         });
@@ -944,6 +943,7 @@ TEST_F(BatchResizeTest, TwoHundredRowsOnTenThreadsEachEndDoneOnceWithTheirLines)
         const uint64_t trims = TrimWorkingSetCalls();
         Resize();
         EXPECT_EQ(TrimWorkingSetCalls() - trims, 1u);
+        rows.RemoveListener(listener);
     }
     for (int row = 0; row < kRows; ++row)
         EXPECT_EQ(marksOf[row], (std::vector<std::string>{"正在执行", "修改成功"})) << names[static_cast<size_t>(row)];
@@ -1005,7 +1005,9 @@ int RunCloseDuringResizeChild(bool largeWrites) {
     // The close comes once the first picture is done, while the others are being decoded.
     g_list = window->Control(超级列表框1);
     SetTimer(window->Handle(), 1, 5, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
-        if (FindRowByCell(g_list, "修改成功", SourceImageRow::状态) < 0 || ThePool().BusyThreads() == 0) return;
+        if (MainWindow::Current()->Crop().Rows().FindRowByCell("修改成功", SourceImageRow::状态) < 0 ||
+            ThePool().BusyThreads() == 0)
+            return;
         KillTimer(hwnd, 1);
         g_busyAtClose = ThePool().BusyThreads();
         PostMessageA(hwnd, WM_CLOSE, 0, 0);

@@ -33,6 +33,8 @@ protected:
     CropPageTest() : MainWindowTest(TabPage::Crop) {}
 
     HWND List() const { return C(超级列表框1); }
+    // The list's rows, which the list view shows.
+    SourceRows& Model() const { return window->Crop().Rows(); }
     int Rows() const { return static_cast<int>(SendMessageA(C(超级列表框1), LVM_GETITEMCOUNT, 0, 0)); }
     std::vector<std::string> Column(int column) const {
         std::vector<std::string> cells;

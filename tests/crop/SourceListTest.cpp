@@ -60,7 +60,7 @@ TEST_F(SourceListTest, ScanListsEveryFileOfTheFolderInEnumerationOrderButNoFolde
         EXPECT_EQ(SourceCell(List(), row, SourceImageRow::分辨率), resolution);
         EXPECT_EQ(SourceCell(List(), row, SourceImageRow::状态), "");
     }
-    EXPECT_EQ(FindRowByCell(List(), "notes.txt", SourceImageRow::名称), FindRowByCell(List(), "0*0", 3));
+    EXPECT_EQ(Model().FindRowByCell("notes.txt", SourceImageRow::名称), Model().FindRowByCell("0*0", 3));
 }
 
 // A file that holds another picture's path is no picture: the other file is never opened.
@@ -71,9 +71,9 @@ TEST_F(SourceListTest, AFileHoldingAnotherPicturesPathIsListedAsNoPicture) {
     folderAnswer = folder.Path();
     Click(按钮_选择图片路径);
     ASSERT_EQ(Rows(), 2);
-    EXPECT_EQ(SourceCell(List(), FindRowByCell(List(), "pointer.jpg", SourceImageRow::名称), SourceImageRow::分辨率),
+    EXPECT_EQ(SourceCell(List(), Model().FindRowByCell("pointer.jpg", SourceImageRow::名称), SourceImageRow::分辨率),
               "0*0");
-    EXPECT_EQ(SourceCell(List(), FindRowByCell(List(), "real.bmp", SourceImageRow::名称), SourceImageRow::分辨率),
+    EXPECT_EQ(SourceCell(List(), Model().FindRowByCell("real.bmp", SourceImageRow::名称), SourceImageRow::分辨率),
               "7*3");
 }
 
@@ -99,7 +99,7 @@ TEST_F(SourceListTest, TheScannedRowsArePaintedAndLaterRowsToo) {
     };
     EXPECT_GT(darkPixelsOfRow(0), 10) << "the first scanned row";
     EXPECT_GT(darkPixelsOfRow(2), 10) << "the third scanned row";
-    SetSourceCell(List(), 1, SourceImageRow::名称, "新名称");
+    Model().SetCell(1, SourceImageRow::名称, "新名称");
     EXPECT_GT(darkPixelsOfRow(1), 10) << "the list redraws after the scan";
 }
 
@@ -140,7 +140,7 @@ TEST_F(SourceListTest, AShortJpegWithABogusSegmentLengthIsListedAsNothingScanAft
         SCOPED_TRACE(scan);
         Click(按钮_选择图片路径);
         ASSERT_EQ(Rows(), 2);
-        const int bogus = FindRowByCell(List(), "bogus.jpg", SourceImageRow::名称);
+        const int bogus = Model().FindRowByCell("bogus.jpg", SourceImageRow::名称);
         ASSERT_GE(bogus, 0);
         EXPECT_EQ(SourceCell(List(), bogus, SourceImageRow::分辨率), "0*0");
         EXPECT_EQ(SourceCell(List(), 1 - bogus, SourceImageRow::分辨率), "4*3");
@@ -194,7 +194,7 @@ TEST_F(SourceListTest, ScanningAgainOrCancellingEmptiesTheListFirst) {
     folderAnswer = first.Path();
     Click(按钮_选择图片路径);
     ASSERT_EQ(Rows(), 3);
-    SetSourceCell(List(), 0, SourceImageRow::状态, "修改成功");
+    Model().SetCell(0, SourceImageRow::状态, "修改成功");
 
     folderAnswer = second.Path();
     Click(按钮_选择图片路径);
@@ -268,6 +268,7 @@ TEST_F(ListDropTest, FilesAndFoldersAreAppendedInTheOrderDropped) {
     ASSERT_TRUE(testsupport::DropOnto(List(), data));
     EXPECT_EQ(Rows(), 1) << "the drop is handed on once it has returned";
     Pump();
+    ASSERT_TRUE(WaitWhileBusy());
     // Measured as the scan measures, each file read within the budget, not on the window thread.
     EXPECT_GE(TheFileBudget().TakePeakHeld(), BmpBytes(6, 2).size());
 
@@ -388,7 +389,7 @@ TEST_F(SourceListTest, ACancelledFileDialogChangesNothing) {
     TempFolder folder("cancel");
     const std::string file = folder.File("kept.bmp", BmpBytes(2, 3));
     AddSingle(file);
-    SetSourceCell(List(), 0, SourceImageRow::状态, "正在执行");
+    Model().SetCell(0, SourceImageRow::状态, "正在执行");
     Select(0);
 
     AddSingle("");
@@ -519,12 +520,12 @@ TEST_F(SourceListTest, ClearingMarksEmptiesEveryStatus) {
     const char* marks[] = {"修改成功", "正在执行", "", "修改成功"};
     for (const char* mark : marks) {
         const int row = window->Crop().AppendSourceRow("C:\\x.bmp", "x.bmp", "0*0");
-        SetSourceCell(List(), row, SourceImageRow::状态, mark);
+        Model().SetCell(row, SourceImageRow::状态, mark);
     }
-    EXPECT_EQ(CountPendingRows(List()), 1);
+    EXPECT_EQ(CountPendingRows(Model()), 1);
     Click(按钮_清除标识);
     EXPECT_EQ(Column(SourceImageRow::状态), std::vector<std::string>(4, ""));
-    EXPECT_EQ(CountPendingRows(List()), 4);
+    EXPECT_EQ(CountPendingRows(Model()), 4);
     EXPECT_EQ(Column(SourceImageRow::名称), std::vector<std::string>(4, "x.bmp")) << "only 状态 is touched";
 }
 
@@ -536,7 +537,7 @@ TEST_F(SourceListTest, FindRowByCellMatchesExactlyFromTheFirstRowGiven) {
     const Row rows[] = {{"a.bmp", "修改成功"}, {"B.bmp", "正在执行"}, {"c.bmp", ""}, {"a.bmp", ""}};
     for (const Row& r : rows) {
         const int row = window->Crop().AppendSourceRow(std::string("C:\\") + r.name, r.name, "0*0");
-        SetSourceCell(List(), row, SourceImageRow::状态, r.mark);
+        Model().SetCell(row, SourceImageRow::状态, r.mark);
     }
     struct Case {
         const char* text;
@@ -550,10 +551,10 @@ TEST_F(SourceListTest, FindRowByCellMatchesExactlyFromTheFirstRowGiven) {
         {"B.bmp", 2, 0, 1},     {"3", 0, 0, 2},        {"", 5, 0, -1},     {"", -1, 0, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindRowByCell(List(), c.text, c.column, c.first), c.want)
+        EXPECT_EQ(Model().FindRowByCell(c.text, c.column, c.first), c.want)
             << '"' << c.text << "\" column " << c.column << " from " << c.first;
     }
-    EXPECT_EQ(FindRowByCell(List(), "", SourceImageRow::状态), 2) << "the first row looked at is 0 by default";
+    EXPECT_EQ(Model().FindRowByCell("", SourceImageRow::状态), 2) << "the first row looked at is 0 by default";
 }
 
 TEST(LastPathPart, IsTheTextAfterTheLastBackslash) {
@@ -569,21 +570,46 @@ TEST(LastPathPart, IsTheTextAfterTheLastBackslash) {
     for (const Case& c : cases) EXPECT_EQ(LastPathPart(c.path), c.want) << c.path;
 }
 
-// Workers reach the list through sent messages: the window thread does the work while it waits
-// with its messages dispatched.
-TEST_F(SourceListTest, AWorkerReadsAndWritesCellsWhileTheWindowThreadDispatches) {
-    for (int i = 0; i < 3; ++i) window->Crop().AppendSourceRow("C:\\w.bmp", "w.bmp", "0*0");
-    const HWND target = List();
-    // Shared with the worker, which outlives the test if it never gets its answers.
-    auto seen = std::make_shared<std::pair<int, int>>(-2, -2);
-    ASSERT_TRUE(testsupport::RunWorkerWhilePumping([target, seen] {
-        SetSourceCell(target, 0, SourceImageRow::状态, "正在执行");
-        seen->first = FindRowByCell(target, "", SourceImageRow::状态);
-        seen->second = CountPendingRows(target);
-    })) << "the worker's sends were never served";
-    EXPECT_EQ(seen->first, 1) << "the first pending row";
-    EXPECT_EQ(seen->second, 2) << "pending rows";
-    EXPECT_EQ(SourceCell(List(), 0, SourceImageRow::状态), "正在执行");
+// The rows as a model: ids that stay with their rows through deletions, the pending count kept as
+// marks change, the first pending row found without looking at the rows before it.
+TEST(SourceRows, IdsStayWithTheirRowsAndThePendingCountFollowsTheMarks) {
+    SourceRows rows;
+    std::vector<SourceRows::Change> changes;
+    rows.AddListener([&changes](const SourceRows::Change& change) { changes.push_back(change); });
+    std::vector<SourceRowId> ids;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) ids.push_back(rows.Append(name, name, ""));
+    const std::vector<SourceRowId> more = rows.AppendMany({{"e.bmp", "e.bmp"}, {"f.bmp", "f.bmp"}});
+    ids.insert(ids.end(), more.begin(), more.end());
+    ASSERT_EQ(rows.Count(), 6);
+    EXPECT_EQ(changes.size(), 5u) << "four single rows and one batch";
+    EXPECT_EQ(rows.Cell(5, SourceImageRow::序号), "6");
+    EXPECT_EQ(rows.PendingCount(), 6);
+    EXPECT_EQ(rows.FirstPending(), 0);
+
+    rows.SetCell(0, SourceImageRow::状态, "修改成功");
+    rows.SetCell(1, SourceImageRow::状态, "正在执行");
+    EXPECT_EQ(rows.PendingCount(), 4);
+    EXPECT_EQ(rows.FirstPending(), 2);
+    rows.Delete(1);
+    EXPECT_EQ(rows.IndexOf(ids[1]), -1) << "a deleted row's id finds nothing";
+    EXPECT_EQ(rows.IndexOf(ids[0]), 0);
+    EXPECT_EQ(rows.IndexOf(ids[5]), 4) << "later rows are found where they moved";
+    EXPECT_EQ(rows.Cell(4, SourceImageRow::序号), "6") << "numbers are never rewritten";
+    EXPECT_EQ(rows.PendingCount(), 4);
+    EXPECT_EQ(rows.FirstPending(), 1);
+    rows.SetCell(rows.IndexOf(ids[2]), SourceImageRow::状态, "修改成功");
+    EXPECT_EQ(rows.FirstPending(), 2);
+    rows.SetCell(0, SourceImageRow::状态, "");  // pending again, above where the search stood
+    EXPECT_EQ(rows.FirstPending(), 0);
+    rows.ClearStatusMarks();
+    EXPECT_EQ(rows.PendingCount(), 5);
+    rows.Clear();
+    EXPECT_EQ(rows.Count(), 0);
+    EXPECT_EQ(rows.PendingCount(), 0);
+    EXPECT_EQ(rows.FirstPending(), -1);
+    EXPECT_EQ(rows.IndexOf(ids[0]), -1);
+    EXPECT_EQ(rows.Cell(0, SourceImageRow::名称), "") << "a row that is not there reads empty";
+    EXPECT_EQ(rows.Append("g.bmp", "g.bmp", "1*1"), ids.back() + 1) << "ids are never given twice";
 }
 
 }  // namespace

@@ -31,6 +31,16 @@ void Settle(int ms = 400) {
     }
 }
 
+// What a click started (a run, the measuring of listed files) followed to its end, then settled.
+void SettleAfterWork() {
+    const DWORD start = GetTickCount();
+    while (MainWindow::Current() != nullptr && MainWindow::Current()->Busy() && GetTickCount() - start < 120000) {
+        PumpMessages();
+        Sleep(10);
+    }
+    Settle();
+}
+
 void ClickScreen(POINT at) {
     SetCursorPos(at.x, at.y);
     INPUT clicks[2] = {};
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
     ClickTab(window->Control(选择夹1), 0);
     SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
     SendMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
+    SettleAfterWork();
     RecordGrid* grid = RecordGrid::FromWindow(window->Control(高级表格1));
     if (grid != nullptr && grid->RowCount() > 1) {
         // The first data row, clicked as a user would, for the preview.
@@ -126,10 +137,10 @@ int main(int argc, char** argv) {
 
     ClickTab(window->Control(选择夹1), 1);
     SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
-    Settle();
+    SettleAfterWork();
     HWND list = window->Control(超级列表框1);
     // The portrait, as an ID photo to crop would be.
-    const int portrait = std::max(FindRowByCell(list, "证件照.jpg", SourceImageRow::名称), 0);
+    const int portrait = std::max(window->Crop().Rows().FindRowByCell("证件照.jpg", SourceImageRow::名称), 0);
     RECT row = {};
     row.left = LVIR_BOUNDS;
     if (SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(portrait), reinterpret_cast<LPARAM>(&row))) {

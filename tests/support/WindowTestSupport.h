@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "ui/DialogSeam.h"
 #include "app/MainWindow.h"
+#include "concurrency/MessageWaits.h"
 #include "ui/MessageBoxSeam.h"
 
 #include <windows.h>
@@ -16,10 +17,13 @@
 
 namespace testsupport {
 
+// Dispatches every waiting message as the program's own loop does, the window's keyboard
+// handling (Esc as the dialog keys make it) first.
 inline void Pump() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) continue;
+        if (PreTranslateMessage(&message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -37,6 +41,17 @@ struct ShownMessage {
     std::string caption;
     UINT style;
 };
+
+// Dispatches this thread's messages until done says so; false when it has not within the time.
+inline bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
 
 // Runs work on another thread while this (window) thread keeps dispatching, as a run's polling
 // does, so the worker's sent messages are served. False when it had not ended after 10 s.
@@ -119,9 +134,18 @@ protected:
         SetOpenFileAnswer(nullptr);
     }
     HWND C(ControlId id) const { return window->Control(id); }
+    // A click, and whatever it started (a run, the measuring of listed files) followed to its
+    // end while the window answers, as a user who waits would see it.
     void Click(ControlId id) {
         SendMessageA(C(id), BM_CLICK, 0, 0);
         Pump();
+        WaitWhileBusy();
+    }
+    // Dispatches the window's messages until nothing the user started goes on; false when that
+    // has not come within the time.
+    bool WaitWhileBusy(DWORD timeoutMs = 180000) {
+        return WaitUntil([this] { return MainWindow::Current() == nullptr || !MainWindow::Current()->Busy(); },
+                         timeoutMs);
     }
 
     MainWindow* window = nullptr;

@@ -67,40 +67,22 @@ TEST_F(ClearTest, ClearingAGridWithoutDataRowsDoesNothing) {
     EXPECT_EQ(Grid().CellText(0, 3), "状态") << "the header stays";
 }
 
-// A press of "清除验证" while a run hands out rows: a timer of the window thread presses it from
-// inside the run's message pumping and notes what the press left.
-class ClearDuringRunTest : public ClearTest {
-protected:
-    static void CALLBACK PressDuringRun(HWND, UINT, UINT_PTR timer, DWORD) {
-        ClearDuringRunTest* self = active_;
-        if (self == nullptr || self->pressed_) return;
-        const int last = self->Grid().RowCount() - 1;
-        if (!self->window->Verify().VerificationRunning() || self->Grid().CellText(last, 3).empty())
-            return;  // nothing handed out yet
-        KillTimer(nullptr, timer);
-        self->pressed_ = true;
-        self->before_ = self->Grid().CellText(last, 3);
-        SendMessageA(self->C(按钮_清除验证), BM_CLICK, 0, 0);
-        self->after_ = self->Grid().CellText(last, 3);
-    }
-    static inline ClearDuringRunTest* active_ = nullptr;
-    bool pressed_ = false;
-    std::string before_, after_;
-};
-
-TEST_F(ClearDuringRunTest, APressDuringARunIsIgnored) {
+// A press of "清除验证" while a run hands out rows: the click that starts the run returns with the
+// run under way, and the press comes then.
+TEST_F(ClearTest, APressDuringARunIsIgnored) {
     TempFolder folder("running");
     for (int i = 0; i < 40; ++i) folder.File("f" + std::to_string(i) + ".txt", "text");
     Scan(folder);
-    active_ = this;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 1, &PressDuringRun);
-    Verify();
-    KillTimer(nullptr, timer);
-    active_ = nullptr;
-    ASSERT_TRUE(pressed_) << "the press came during the run";
-    EXPECT_FALSE(before_.empty());
+    SendMessageA(C(按钮_验证图片), BM_CLICK, 0, 0);
+    ASSERT_TRUE(window->Verify().VerificationRunning());
+    const int last = Grid().RowCount() - 1;
+    const std::string before = Grid().CellText(last, 3);
+    SendMessageA(C(按钮_清除验证), BM_CLICK, 0, 0);
+    const std::string after = Grid().CellText(last, 3);
+    ASSERT_TRUE(WaitWhileBusy());
+    EXPECT_FALSE(before.empty()) << "the lowest row was handed out at once";
     // A worker may finish the row meanwhile ("正在执行" to "已完成"); a clear would have emptied it.
-    EXPECT_FALSE(after_.empty()) << "the handed-out row kept its mark";
+    EXPECT_FALSE(after.empty()) << "the handed-out row kept its mark";
     for (int row = 1; row < Grid().RowCount(); ++row) EXPECT_EQ(Grid().CellText(row, 3), "已完成") << row;
     EXPECT_EQ(TextOf(C(标签_验证结果)), "验证结果：成功：0 失败：40");
 

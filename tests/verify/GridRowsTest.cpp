@@ -128,7 +128,8 @@ TEST_F(GridRowsTest, ASortDuringARunIsIgnored) {
     folder.File("a.txt", "a");
     Scan(folder);
     const std::vector<std::string> before = Column(ImageRecord::文件名);
-    const RunOwner::Claim run = TheRunOwner().TryBegin(RunKind::BatchResize);
+    // A verification's tasks write to rows by their number.
+    const RunOwner::Claim run = TheRunOwner().TryBegin(RunKind::Verification);
     ASSERT_TRUE(run.Held());
     ClickHeader(ImageRecord::文件名);
     ClickHeader(ImageRecord::文件名);

@@ -107,7 +107,8 @@ protected:
         const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
             C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(),
             {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件}, std::move(keys));
-        Pump();  // the chosen item's command
+        Pump();            // the chosen item's command
+        WaitWhileBusy();  // and what it started (the move of the failed files)
         if (popup.states.size() != 4) return {popup.shown};
         return {popup.shown, popup.states[0], popup.states[1], popup.states[2], popup.states[3]};
     }

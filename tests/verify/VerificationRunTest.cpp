@@ -649,9 +649,11 @@ int RunFolderFiguresChild() {
     if (window == nullptr) return 10;
     SetFolderBrowserAnswer([&](const std::string&) { return std::string(folder); });
     TheFileBudget().TakePeakHeld();
+    auto finished = [window] { return testsupport::WaitUntil([window] { return !window->Busy(); }, 170000); };
     DWORD start = GetTickCount();
     SendMessageA(window->Control(按钮_选择), BM_CLICK, 0, 0);
     SendMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
+    if (!finished()) return 12;
     std::string report = "verifyMs=" + std::to_string(GetTickCount() - start) + "\n";
     report += "result=" + TextOf(window->Control(标签_验证结果)) + "\n";
     RecordGrid& grid = *RecordGrid::FromWindow(window->Control(高级表格1));
@@ -661,6 +663,7 @@ int RunFolderFiguresChild() {
     if (scan) {
         start = GetTickCount();
         SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
+        if (!finished()) return 12;
         report += "scanMs=" + std::to_string(GetTickCount() - start) + "\n";
     }
     const HWND list = window->Control(超级列表框1);
@@ -670,6 +673,7 @@ int RunFolderFiguresChild() {
         SetWindowTextA(window->Control(编辑框_修改存储路径), resizeInto);
         start = GetTickCount();
         SendMessageA(window->Control(按钮_批量修改分辨率), BM_CLICK, 0, 0);
+        if (!finished()) return 12;
         report += "resizeMs=" + std::to_string(GetTickCount() - start) + "\n";
     }
     for (int row = 0; row < SourceRowCount(list); ++row) {
