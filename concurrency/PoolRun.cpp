@@ -29,6 +29,8 @@ bool PoolRun::Start() {
     shownAt_ = GetTickCount();
     if (steps_.started) steps_.started();
     Pass();
+    // The run under way shows how far it has come from its first pass on.
+    if (!ended_ && steps_.progress) steps_.progress();
     return true;
 }
 

@@ -185,7 +185,11 @@ void CropPage::ShowRowsChange(const SourceRows::Change& change) {
         SendMessageA(list_, LVM_SETITEMCOUNT, rows_.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
         SendMessageA(list_, LVM_REDRAWITEMS, change.first, change.last);
     } else {
-        SendMessageA(list_, LVM_REDRAWITEMS, change.first, change.last);
+        // Only what is in view: a run marks rows far below it as often as those it shows.
+        const int top = static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0));
+        const int shown = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+        const int first = std::max(change.first, top), last = std::min(change.last, top + shown);
+        if (first <= last) SendMessageA(list_, LVM_REDRAWITEMS, first, last);
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-// Adds the text as the new last line and scrolls the log to its end. The callers put FormatNow in
-// front of their lines.
+// Adds the text as the new last line and scrolls the log to its end; the box shows it a moment
+// later, with every other line added meanwhile. The callers put FormatNow in front of their lines.
 void AppendLogLine(HWND log, const std::string& text);
 // Empties the log, as a run does when it starts.
 void ClearLog(HWND log);

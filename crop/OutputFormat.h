@@ -16,6 +16,10 @@ struct OutputFile {
     std::string failure;  // why no file can be written, for the log and the message; empty when it can
 };
 
-// The file for a picture. An empty picture (nothing was resampled) stays an empty file. Never
-// throws: a shortage of memory is a failure with its reason.
+// The file for the picture of a BMP file image. An empty picture (nothing was resampled) stays an
+// empty file. Never throws: a shortage of memory is a failure with its reason.
 OutputFile MakeOutputFile(std::string bmp, const OutputFormat& format);
+// The JPEG file of pixels (blue, green, red, rows top-down) within the format's size at its DPI,
+// as MakeOutputFile makes it of a BMP file image of those pixels. Never throws either.
+OutputFile MakeJpegFile(const uint8_t* bgr, uint32_t width, uint32_t height, size_t stride,
+                        const OutputFormat& format);

@@ -9,8 +9,6 @@
 // They share only the measure record, which each holds a share of: the window thread may give up
 // at any time (the window is closing, a new scan began), and the measuring thread then stops at
 // its next file, touching nothing of the window's.
-#include <windows.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>

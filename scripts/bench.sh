@@ -118,13 +118,22 @@ for photo in "$rwork/photos/"*.jpg; do
   convert -define jpeg:size=608x730 "$photo" -sample '304x365!' "BMP3:$rwork/magick/$(basename "$photo").hint.bmp"
 done
 rhend=$(date +%s.%N)
+# libjpeg-turbo's own djpeg over the same photos: the whole decode, and the decode at a quarter of
+# the size that ImageMagick's hint gets.
+rdstart=$(date +%s.%N)
+for photo in "$rwork/photos/"*.jpg; do djpeg -bmp -outfile /dev/null "$photo"; done
+rdend=$(date +%s.%N)
+for photo in "$rwork/photos/"*.jpg; do djpeg -scale 1/4 -bmp -outfile /dev/null "$photo"; done
+rqend=$(date +%s.%N)
 rwin="Z:${rwork//\//\\}"
 rprogram=$(wine "$root/build/bench/resize/bench_resize.exe" run "$rwin\\photos" "$rwin\\out" | tr -d '\r')
 echo "$rprogram" | grep -av '^rate='
 awk -v a="$rstart" -v b="$rend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
   'BEGIN { s = b - a; m = n / s; printf "ImageMagick -sample 304x365! to BMP3, file by file: %d photos in %.2f s: %.2f pictures/s; the program: %.2f pictures/s, %.2f x ImageMagick'"'"'s rate (goal: 1.5 x)\n", n, s, m, r, r / m }'
 awk -v a="$rhstart" -v b="$rhend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
-  'BEGIN { s = b - a; m = n / s; printf "ImageMagick with -define jpeg:size=608x730, file by file: %.2f s: %.2f pictures/s; the program: %.2f x its rate\n", s, m, r / m }'
+  'BEGIN { s = b - a; m = n / s; printf "ImageMagick with -define jpeg:size=608x730, file by file: %.2f s: %.2f pictures/s; the program: %.2f x its rate (goal: 2.5 x)\n", s, m, r / m }'
+awk -v a="$rdstart" -v b="$rdend" -v c="$rqend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
+  'BEGIN { s = b - a; q = c - b; printf "djpeg, file by file: %.2f pictures/s whole, %.2f at a quarter; the program: %.2f x and %.2f x\n", n / s, n / q, r / (n / s), r / (n / q) }'
 wine "$root/build/bench/resize/bench_resize.exe" chain "$rwin\\photos\\photo-000.jpg" "$rwin\\chain.bmp" | tr -d '\r' | grep -av '^chain='
 
 # The decoders' benchmark runs natively, against libjpeg-turbo's own djpeg.

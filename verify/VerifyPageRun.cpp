@@ -3,16 +3,10 @@
 // VerifyTask.h.
 #include "verify/VerifyPage.h"
 
-#include "common/TimeText.h"
-#include "concurrency/PoolRun.h"
-#include "concurrency/ProcessObjects.h"
 #include "ui/ControlText.h"
-#include "ui/Controls.h"
 #include "ui/PageHost.h"
-#include "ui/TaskbarProgress.h"
 #include "verify/ImageRecord.h"
 #include "verify/RecordGrid.h"
-
 
 int CountPendingRecords(const GridModel& model) { return model.EmptyCellCount(); }
 

@@ -50,6 +50,14 @@ void Pump() {
     }
 }
 
+// Dispatches the window's messages until what the press started has ended.
+void WaitWhileBusy(const MainWindow& window) {
+    while (window.Busy()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+}
+
 std::vector<std::string> Photos(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA entry;
@@ -110,6 +118,7 @@ int RunThroughTheWindow(const std::string& folder, const std::string& output) {
         ResponseWatch watch(window->Handle());
         const double start = NowSeconds();
         SendMessageA(window->Control(按钮_批量修改分辨率), BM_CLICK, 0, 0);
+        WaitWhileBusy(*window);
         seconds = NowSeconds() - start;
         worstMs = watch.WorstMs();
     }

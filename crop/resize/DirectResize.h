@@ -1,16 +1,18 @@
 #pragma once
-// The batch resize's own road from a picture file to the 24-bit BMP file image it stores: one
-// decode that keeps only the rows the mapping samples, the nearest-sample mapping of
-// PixelGrid::ScaleNearest applied straight to them (transparent pixels laid over white), and the
-// file image laid out as 新位图操作类::ToBmpBytes lays out a Create(width, height, 24) picture.
-// For every picture that decodes its bytes equal those of ResamplePicture in mode 0, without the
-// GDI+ loads, the OLE round trip, the temporary BMP file and the pixel-by-pixel traffic.
+// The batch resize's own road from a picture file to the picture it stores: one decode that keeps
+// only the rows the mapping samples, and the nearest-sample mapping of PixelGrid::ScaleNearest
+// applied straight to them (transparent pixels laid over white), giving the resized pixels; the
+// page's output choice then writes them as the 24-bit BMP file image 新位图操作类::ToBmpBytes lays
+// out for a Create(width, height, 24) picture, or as a JPEG file. For every picture that decodes,
+// the BMP's bytes equal those of ResamplePicture in mode 0, without the GDI+ loads, the OLE round
+// trip, the temporary BMP file and the pixel-by-pixel traffic.
 //
 // Threads: any, any number at once; it touches nothing shared.
 #include "imaging/BitmapObject.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class ResizeStatus {
     Done,
@@ -19,9 +21,23 @@ enum class ResizeStatus {
     TargetTooLarge,  // beyond what a BMP file image holds, or the memory for it
 };
 
-struct ResizeOutcome {
+// The resized picture: blue, green, red, rows top-down, width * 3 bytes each.
+struct ResizedPixels {
     ResizeStatus status = ResizeStatus::Undecodable;
-    ByteString bmp;  // the file image when Done, empty otherwise
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> bgr;  // when Done
 };
 
+ResizedPixels ResizeToPixels(const std::string& fileBytes, int32_t width, int32_t height);
+
+// The pixels as a 24-bit BMP file image; empty when its memory cannot be had.
+ByteString BmpFileOf(const ResizedPixels& pixels);
+
+struct ResizeOutcome {
+    ResizeStatus status = ResizeStatus::Undecodable;
+    ByteString bmp;  // the BMP file image when Done, empty otherwise
+};
+
+// ResizeToPixels written as BmpFileOf writes them.
 ResizeOutcome ResizeDirect(const std::string& fileBytes, int32_t width, int32_t height);

@@ -47,7 +47,8 @@ void ResizeTask(int32_t, intptr_t argsAddress) {
     const ResizeSnapshot now = run->settings->Current();
     // Undecodable until the piece has made the whole file: a piece cut short by an exception
     // (memory) counts as done, and must not leave half its work to be written.
-    ResizeOutcome outcome;
+    ResizeStatus status = ResizeStatus::Undecodable;
+    ByteString outputBytes;  // what is written: the BMP file image or the JPEG file
     std::string failure;  // why a resampled picture has no file
     bool complete = false;
     {
@@ -62,28 +63,37 @@ void ResizeTask(int32_t, intptr_t argsAddress) {
             ImageSize source;
             if (NeedsSourceSize(now.settings) && !bytes.empty()) source = ProbeImageSize(bytes);
             const ResizeTarget target = ComputeResizeTarget(now.settings, source.width, source.height);
-            ResizeOutcome made;
+            ResizeStatus made = ResizeStatus::Undecodable;
+            ByteString written;
             std::string why;
             if (!target.resample) {
-                made.status = ResizeStatus::Done;  // nothing to resample: the file is written empty
+                made = ResizeStatus::Done;  // nothing to resample: the file is written empty
             } else if (!bytes.empty()) {
-                made = ResizeDirect(bytes, target.width, target.height);
-                // As a JPEG file, encoded here beside the other pictures' work.
-                if (made.status == ResizeStatus::Done && now.output.jpeg) {
-                    OutputFile jpeg = MakeOutputFile(std::string(made.bmp.begin(), made.bmp.end()), now.output);
-                    made.bmp.assign(jpeg.bytes.begin(), jpeg.bytes.end());
+                const ResizedPixels pixels = ResizeToPixels(bytes, target.width, target.height);
+                made = pixels.status;
+                if (made == ResizeStatus::Done && now.output.jpeg) {
+                    // Encoded here beside the other pictures' work, straight from the pixels.
+                    OutputFile jpeg = MakeJpegFile(pixels.bgr.data(), static_cast<uint32_t>(pixels.width),
+                                                   static_cast<uint32_t>(pixels.height),
+                                                   static_cast<size_t>(pixels.width) * 3, now.output);
+                    written.assign(jpeg.bytes.begin(), jpeg.bytes.end());
                     why = std::move(jpeg.failure);
+                } else if (made == ResizeStatus::Done) {
+                    written = BmpFileOf(pixels);
+                    if (written.empty()) made = ResizeStatus::TargetTooLarge;
                 }
             }
-            outcome = std::move(made);
+            status = made;
+            outputBytes = std::move(written);
             failure = std::move(why);
             complete = true;
         }});
     }
     if (!complete) {
-        outcome = ResizeOutcome();
+        status = ResizeStatus::Undecodable;
+        outputBytes.clear();
         failure = "内存不足";
-    } else if (outcome.status == ResizeStatus::Undecodable && PathTooLongForAnsi(path)) {
+    } else if (status == ResizeStatus::Undecodable && PathTooLongForAnsi(path)) {
         failure = "路径过长";  // listed by the scan, but no ANSI call can open it
     }
 
@@ -91,11 +101,11 @@ void ResizeTask(int32_t, intptr_t argsAddress) {
     report.row = row;
     std::string output = ResizeOutputPath(now.outputFolder, name);
     // Without a folder (cleared during the run) the file would land at the drive's root.
-    if (outcome.status == ResizeStatus::Done && !now.outputFolder.empty()) {
+    if (status == ResizeStatus::Done && !now.outputFolder.empty()) {
         report.cutLine = FormatNow() + " 裁剪：" + FirstNamePart(name);
         if (failure.empty()) {
             output = run->outputs->Claim(now.outputFolder, name);
-            report.written = WriteWholeFile(output, outcome.bmp.data(), outcome.bmp.size());
+            report.written = WriteWholeFile(output, outputBytes.data(), outputBytes.size());
         }
     }
     report.lastLine = FormatNow() + (report.written   ? " 保存图片：" + output

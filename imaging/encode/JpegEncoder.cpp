@@ -22,14 +22,17 @@ namespace {
 
 std::atomic<bool> g_simulateOutOfMemory{false};
 
-struct RgbPicture {
+// Pixels to encode: blue, green, red, the top row first.
+struct BgrPicture {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rows;  // top row first, 3 bytes a pixel
+    const uint8_t* rows = nullptr;
+    size_t stride = 0;
+    std::vector<uint8_t> owned;  // the rows, when read out of a BMP file image
 };
 
-// The pixels of a BMP file image as RGB rows, top first; empty when the image is not one this
+// The pixels of a BMP file image as BGR rows, top first; false when the image is not one this
 // program writes or does not hold its rows whole.
-bool ReadBitmap(const std::string& bmp, RgbPicture& picture) {
+bool ReadBitmap(const std::string& bmp, BgrPicture& picture) {
     using bitmap_bytes::Read16;
     using bitmap_bytes::Read32;
     if (bmp.size() < bitmap_bytes::kHeadersSize || bmp[0] != 'B' || bmp[1] != 'M') return false;
@@ -50,8 +53,9 @@ bool ReadBitmap(const std::string& bmp, RgbPicture& picture) {
         return false;
     picture.width = static_cast<uint32_t>(width);
     picture.height = height;
+    picture.stride = size_t{picture.width} * 3;
     try {
-        picture.rows.resize(uint64_t{picture.width} * 3 * height);
+        picture.owned.resize(picture.stride * height);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -60,19 +64,20 @@ bool ReadBitmap(const std::string& bmp, RgbPicture& picture) {
         // A positive height stores the bottom row first.
         const uint32_t stored = signedHeight > 0 ? height - 1 - y : y;
         const uint8_t* from = at + offset + stride * stored;
-        uint8_t* to = &picture.rows[uint64_t{picture.width} * 3 * y];
+        uint8_t* to = &picture.owned[picture.stride * y];
         for (uint32_t x = 0; x < picture.width; ++x, from += step, to += 3) {
-            to[0] = from[2];
+            to[0] = from[0];
             to[1] = from[1];
-            to[2] = from[0];
+            to[2] = from[2];
         }
     }
+    picture.rows = picture.owned.data();
     return true;
 }
 
 class JpegWriter {
 public:
-    explicit JpegWriter(const RgbPicture& picture) : picture_(picture) {
+    explicit JpegWriter(const BgrPicture& picture) : picture_(picture) {
         cinfo_.err = jpeg_std_error(&errors_.manager);
         cinfo_.client_data = this;  // kept by jpeg_create_compress, read by the error handler
         errors_.manager.error_exit = &JpegWriter::OnError;
@@ -104,7 +109,7 @@ public:
         cinfo_.image_width = picture_.width;
         cinfo_.image_height = picture_.height;
         cinfo_.input_components = 3;
-        cinfo_.in_color_space = JCS_RGB;
+        cinfo_.in_color_space = JCS_EXT_BGR;  // the pixels as they come, converted by the library
         jpeg_set_defaults(&cinfo_);
         jpeg_set_quality(&cinfo_, quality, TRUE);  // baseline tables
         cinfo_.optimize_coding = TRUE;             // smaller, still baseline
@@ -115,7 +120,7 @@ public:
         cinfo_.Y_density = cinfo_.X_density;
         jpeg_start_compress(&cinfo_, TRUE);
         while (cinfo_.next_scanline < cinfo_.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(&picture_.rows[uint64_t{picture_.width} * 3 * cinfo_.next_scanline]);
+            JSAMPROW row = const_cast<JSAMPROW>(picture_.rows + picture_.stride * cinfo_.next_scanline);
             jpeg_write_scanlines(&cinfo_, &row, 1);
         }
         jpeg_finish_compress(&cinfo_);
@@ -156,7 +161,7 @@ private:
         cinfo->dest->free_in_buffer = kChunk;
     }
 
-    const RgbPicture& picture_;
+    const BgrPicture& picture_;
     jpeg_compress_struct cinfo_ = {};
     ErrorManager errors_ = {};
     jpeg_destination_mgr destination_ = {};
@@ -181,11 +186,8 @@ JpegOutcome NotABitmap() {
     return outcome;
 }
 
-}  // namespace
-
-JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options) {
-    RgbPicture picture;
-    if (!ReadBitmap(bmp, picture)) return NotABitmap();
+// The highest quality whose file fits the limit.
+JpegOutcome EncodeWithin(const BgrPicture& picture, const JpegOptions& options) {
     JpegWriter writer(picture);
     const uint64_t limit = options.maxKilobytes > 0 ? static_cast<uint64_t>(options.maxKilobytes) * 1024 : 0;
     JpegOutcome top = EncodeAt(writer, kJpegTopQuality, options.dpi);
@@ -206,8 +208,29 @@ JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options) 
     return best;
 }
 
+}  // namespace
+
+JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options) {
+    BgrPicture picture;
+    if (!ReadBitmap(bmp, picture)) return NotABitmap();
+    return EncodeWithin(picture, options);
+}
+
+JpegOutcome EncodeBgrAsJpeg(const uint8_t* bgr, uint32_t width, uint32_t height, size_t stride,
+                            const JpegOptions& options) {
+    // JPEG sides stop at 65500.
+    if (bgr == nullptr || width == 0 || height == 0 || width > 65500 || height > 65500 || stride < size_t{width} * 3)
+        return NotABitmap();
+    BgrPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rows = bgr;
+    picture.stride = stride;
+    return EncodeWithin(picture, options);
+}
+
 JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi) {
-    RgbPicture picture;
+    BgrPicture picture;
     if (!ReadBitmap(bmp, picture)) return NotABitmap();
     JpegWriter writer(picture);
     return EncodeAt(writer, std::clamp(quality, 1, 100), dpi);

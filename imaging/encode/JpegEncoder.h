@@ -29,8 +29,12 @@ struct JpegOutcome {
 };
 
 // Encodes the picture of a BMP file image (24 or 32 bits per pixel, BI_RGB, rows either way up;
-// what the crop view's render and the resize write) as a JPEG file.
+// what the crop view's render writes) as a JPEG file.
 JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options);
+// Encodes pixels as they are: blue, green, red, rows top-down, stride bytes from one row to the
+// next. The same file EncodeBmpAsJpeg makes of a BMP file image of these pixels.
+JpegOutcome EncodeBgrAsJpeg(const uint8_t* bgr, uint32_t width, uint32_t height, size_t stride,
+                            const JpegOptions& options);
 // The same picture at one quality (1 to 100), whatever its size.
 JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi);
 
