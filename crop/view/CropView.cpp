@@ -147,6 +147,30 @@ void CropView::NotifyFilesDropped(const std::string& text) {
     Notify(event);
 }
 
+void CropView::SetFrame(const std::optional<RECT>& frame) {
+    frame_ = frame;
+    Redraw();
+}
+
+void CropView::DrawFrame(const RECT& area, uint32_t* pixels, ptrdiff_t rowStride) const {
+    if (!frame_) return;
+    const RECT& frame = *frame_;
+    constexpr uint32_t kLine = 0xFF0000;  // red, as the DIB holds 0x00RRGGBB
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        uint32_t* row = pixels + (y - area.top) * rowStride - area.left;
+        const bool inRows = y >= frame.top && y < frame.bottom;
+        for (LONG x = area.left; x < area.right; ++x) {
+            const bool inside = inRows && x >= frame.left && x < frame.right;
+            const bool edge = inside && (x == frame.left || x == frame.right - 1 || y == frame.top || y == frame.bottom - 1);
+            if (edge) {
+                row[x] = kLine;
+            } else if (!inside) {
+                row[x] = ((row[x] >> 1) & 0x7F7F7F) + 0x404040;  // halfway to grey
+            }
+        }
+    }
+}
+
 void CropView::HandOnFilesDropped(std::string text) {
     droppedTexts_.push_back(std::move(text));
     PostMessageA(hwnd_, kTellDropsMessage, 0, 0);  // a later one finds them told already
@@ -313,6 +337,7 @@ void CropView::OnPaint() {
             const ptrdiff_t stride = bufferSize_.cx;
             GdiFlush();
             Render(area, background_, bufferBits_ + area.top * stride + area.left, stride);
+            DrawFrame(area, bufferBits_ + area.top * stride + area.left, stride);
             BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, bufferDc_, area.left,
                    area.top, SRCCOPY);
         }

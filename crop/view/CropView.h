@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ public:
     };
     SpriteState State(int id) const;
 
+    // A frame drawn over the view, as a photo preset's output would crop it: outside it the view
+    // is veiled, on its edge a line. Only painting shows it: RenderRegion renders the sprites
+    // alone. None at first.
+    void SetFrame(const std::optional<RECT>& frame);
+    const std::optional<RECT>& Frame() const { return frame_; }
+
     // Tells the parent that files were dropped on the view (the dropped-file text).
     void NotifyFilesDropped(const std::string& text);
     // The same, told once the window thread next dispatches its messages: for the drop target,
@@ -122,6 +129,7 @@ private:
     const Sprite* Find(int id) const;
     void Redraw();
     void DrawSprite(const Sprite& sprite, const RECT& area, uint32_t* pixels, ptrdiff_t rowStride) const;
+    void DrawFrame(const RECT& area, uint32_t* pixels, ptrdiff_t rowStride) const;
 
     HWND hwnd_;
     COLORREF background_ = RGB(255, 255, 255);
@@ -139,4 +147,5 @@ private:
     mutable std::vector<uint32_t> scratch_;
     // Dropped-file texts waiting for their notice, oldest first.
     std::vector<std::string> droppedTexts_;
+    std::optional<RECT> frame_;
 };
