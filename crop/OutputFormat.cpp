@@ -15,6 +15,13 @@ OutputFile FromJpeg(imaging::JpegOutcome jpeg, const OutputFormat& format) {
     case imaging::JpegStatus::TooLarge:
         file.failure = "最低质量仍超过 " + std::to_string(format.maxKilobytes) + " KB";
         break;
+    case imaging::JpegStatus::TooSmall:
+        file.failure = "最高质量仍低于 " + std::to_string(format.minKilobytes) + " KB";
+        break;
+    case imaging::JpegStatus::NoQualityInWindow:
+        file.failure = "没有一种质量使文件在 " + std::to_string(format.minKilobytes) + "~" +
+                       std::to_string(format.maxKilobytes) + " KB 之间";
+        break;
     case imaging::JpegStatus::NotABitmap:
     case imaging::JpegStatus::Failed:
         file.failure = "无法编码为 JPEG";
@@ -26,6 +33,7 @@ OutputFile FromJpeg(imaging::JpegOutcome jpeg, const OutputFormat& format) {
 imaging::JpegOptions OptionsOf(const OutputFormat& format) {
     imaging::JpegOptions options;
     options.maxKilobytes = format.maxKilobytes;
+    options.minKilobytes = format.minKilobytes;
     options.dpi = format.dpi;
     return options;
 }

@@ -8,6 +8,7 @@
 struct OutputFormat {
     bool jpeg = false;         // 单选框_JPEG格式; otherwise the BMP file image as it is
     int64_t maxKilobytes = 0;  // 编辑框_大小限制; 0 or less: no limit
+    int64_t minKilobytes = 0;  // the least a preset's site takes; 0 or less: none
     int dpi = 300;             // 编辑框_DPI
 };
 

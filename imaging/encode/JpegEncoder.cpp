@@ -180,23 +180,18 @@ JpegOutcome EncodeAt(JpegWriter& writer, int quality, int dpi) {
     return outcome;
 }
 
-JpegOutcome NotABitmap() {
+JpegOutcome WithStatus(JpegStatus status) {
     JpegOutcome outcome;
-    outcome.status = JpegStatus::NotABitmap;
+    outcome.status = status;
     return outcome;
 }
 
-// The highest quality whose file fits the limit.
-JpegOutcome EncodeWithin(const BgrPicture& picture, const JpegOptions& options) {
-    JpegWriter writer(picture);
-    const uint64_t limit = options.maxKilobytes > 0 ? static_cast<uint64_t>(options.maxKilobytes) * 1024 : 0;
-    JpegOutcome top = EncodeAt(writer, kJpegTopQuality, options.dpi);
-    if (top.status != JpegStatus::Ok || limit == 0 || top.bytes.size() <= limit) return top;
-    // The file grows with the quality: the highest that fits lies between the lowest and the top.
-    JpegOutcome best;
-    best.status = JpegStatus::TooLarge;
-    for (int low = 1, high = kJpegTopQuality - 1; low <= high;) {
-        JpegOutcome candidate = EncodeAt(writer, low + (high - low) / 2, options.dpi);
+// The highest quality from low to high whose file is at most `limit` bytes, or `none` when no
+// quality there gives one. The file grows with the quality, so a halving search finds it.
+JpegOutcome HighestFitting(JpegWriter& writer, int low, int high, uint64_t limit, int dpi, JpegOutcome none) {
+    JpegOutcome best = std::move(none);
+    while (low <= high) {
+        JpegOutcome candidate = EncodeAt(writer, low + (high - low) / 2, dpi);
         if (candidate.status != JpegStatus::Ok) return candidate;
         if (candidate.bytes.size() <= limit) {
             low = candidate.quality + 1;
@@ -208,11 +203,37 @@ JpegOutcome EncodeWithin(const BgrPicture& picture, const JpegOptions& options) 
     return best;
 }
 
+// The highest quality up to the top whose file fits the maximum. Only when that file is below the
+// minimum do the qualities above the top come in, the highest of them that fits the maximum; a
+// file is never padded to reach a size.
+JpegOutcome EncodeWithin(const BgrPicture& picture, const JpegOptions& options) {
+    JpegWriter writer(picture);
+    const uint64_t most = options.maxKilobytes > 0 ? static_cast<uint64_t>(options.maxKilobytes) * 1024 : 0;
+    const uint64_t least = options.minKilobytes > 0 ? static_cast<uint64_t>(options.minKilobytes) * 1024 : 0;
+    if (most > 0 && least > most) return WithStatus(JpegStatus::NoQualityInWindow);
+    JpegOutcome best = EncodeAt(writer, kJpegTopQuality, options.dpi);
+    if (best.status != JpegStatus::Ok) return best;
+    if (most > 0 && best.bytes.size() > most) {
+        best = HighestFitting(writer, 1, kJpegTopQuality - 1, most, options.dpi, WithStatus(JpegStatus::TooLarge));
+        if (best.status != JpegStatus::Ok) return best;
+    }
+    if (best.bytes.size() >= least) return best;
+    // The next quality up was above the maximum: the window lies between two qualities' files.
+    if (best.quality < kJpegTopQuality) return WithStatus(JpegStatus::NoQualityInWindow);
+    JpegOutcome full = EncodeAt(writer, 100, options.dpi);
+    if (full.status != JpegStatus::Ok) return full;
+    if (full.bytes.size() < least) return WithStatus(JpegStatus::TooSmall);
+    if (most == 0 || full.bytes.size() <= most) return full;
+    best = HighestFitting(writer, kJpegTopQuality + 1, 99, most, options.dpi, std::move(best));
+    if (best.status != JpegStatus::Ok || best.bytes.size() >= least) return best;
+    return WithStatus(JpegStatus::NoQualityInWindow);
+}
+
 }  // namespace
 
 JpegOutcome EncodeBmpAsJpeg(const std::string& bmp, const JpegOptions& options) {
     BgrPicture picture;
-    if (!ReadBitmap(bmp, picture)) return NotABitmap();
+    if (!ReadBitmap(bmp, picture)) return WithStatus(JpegStatus::NotABitmap);
     return EncodeWithin(picture, options);
 }
 
@@ -220,7 +241,7 @@ JpegOutcome EncodeBgrAsJpeg(const uint8_t* bgr, uint32_t width, uint32_t height,
                             const JpegOptions& options) {
     // JPEG sides stop at 65500.
     if (bgr == nullptr || width == 0 || height == 0 || width > 65500 || height > 65500 || stride < size_t{width} * 3)
-        return NotABitmap();
+        return WithStatus(JpegStatus::NotABitmap);
     BgrPicture picture;
     picture.width = width;
     picture.height = height;
@@ -231,7 +252,7 @@ JpegOutcome EncodeBgrAsJpeg(const uint8_t* bgr, uint32_t width, uint32_t height,
 
 JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi) {
     BgrPicture picture;
-    if (!ReadBitmap(bmp, picture)) return NotABitmap();
+    if (!ReadBitmap(bmp, picture)) return WithStatus(JpegStatus::NotABitmap);
     JpegWriter writer(picture);
     return EncodeAt(writer, std::clamp(quality, 1, 100), dpi);
 }

@@ -1,25 +1,35 @@
 #pragma once
 // Pictures the program writes as real JPEG files: a BMP file image of its own making encoded with
 // libjpeg(-turbo), baseline, its resolution in the JFIF header, at the highest quality whose file
-// fits a limit in kilobytes. No Windows calls: any thread.
+// fits a limit in kilobytes, or a window of them. No Windows calls: any thread.
 #include <cstdint>
 #include <string>
 
 namespace imaging {
 
-// The quality used without a limit, and the highest tried under one.
+// The quality used without a limit, and the highest tried under one unless the file at it is
+// below the minimum.
 constexpr int kJpegTopQuality = 95;
 
+// The file is made at the highest quality up to kJpegTopQuality whose file is at most
+// maxKilobytes. When that file is below minKilobytes, and only then, the qualities up to 100 come
+// in: the highest of them whose file fits the maximum, if it reaches the minimum. A file is never
+// padded to reach a size. Without a minimum the qualities and bytes are those of the maximum alone.
 struct JpegOptions {
     int64_t maxKilobytes = 0;  // 0 or less: no limit
+    int64_t minKilobytes = 0;  // 0 or less: none
     int dpi = 300;             // dots per inch in the JFIF header; 0 or less: none (aspect 1:1)
 };
 
 enum class JpegStatus {
     Ok,
     NotABitmap,  // not a 24- or 32-bit uncompressed BMP file image with its pixels whole
-    TooLarge,    // above the limit even at the lowest quality
-    Failed,      // the library refused (memory)
+    TooLarge,    // above the maximum even at the lowest quality
+    TooSmall,    // below the minimum even at quality 100
+    // No quality gives a file within the window: the highest one that fits the maximum is below
+    // the minimum and the next one up is above the maximum (or the minimum is above the maximum).
+    NoQualityInWindow,
+    Failed,  // the library refused (memory)
 };
 
 struct JpegOutcome {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 using imaging::EncodeBmpAsJpeg;
@@ -131,6 +132,74 @@ TEST(JpegEncoder, WhatCannotBeEncodedOrFittedIsSaid) {
     const imaging::JpegOutcome plain = EncodeBmpAsJpeg(testsupport::Bmp24(8, 8, PhotoPixel), noDpi);
     ASSERT_EQ(plain.status, JpegStatus::Ok);
     EXPECT_EQ(imaging::JfifDpi(plain.bytes), 0);
+}
+
+// A window of kilobytes, against the photo's file at every quality: the outcome is the highest
+// quality up to the top whose file lies inside the window, else the highest above it, else the
+// reason (never a padded file). Each case's window is set from those files, at and one KB past
+// their sizes.
+TEST(JpegEncoder, AKilobyteWindowGivesTheHighestQualityInsideItOrSaysWhyNot) {
+    const std::string bmp = Bmp32(316, 372);
+    std::vector<size_t> size(101);
+    for (int q = 1; q <= 100; ++q) size[q] = EncodeBmpAsJpegAt(bmp, q, 300).bytes.size();
+    // The search needs files that never shrink as the quality rises (the lowest qualities tie).
+    for (int q = 2; q <= 100; ++q) ASSERT_GE(size[q], size[q - 1]) << "at quality " << q;
+    const auto kbUp = [](size_t bytes) { return static_cast<int64_t>((bytes + 1023) / 1024); };
+    const auto kbDown = [](size_t bytes) { return static_cast<int64_t>(bytes / 1024); };
+
+    // Neighbouring qualities far enough apart for a whole KB to lie between their files.
+    int gap = 0;
+    for (int q = 99; q >= 1 && gap == 0; --q)
+        if (static_cast<size_t>(kbDown(size[q]) + 1) * 1024 < size[q + 1]) gap = q;
+    ASSERT_GT(gap, 0);
+
+    struct Case {
+        const char* what;
+        int64_t minKb, maxKb;
+        JpegStatus status;
+    };
+    const Case cases[] = {
+        {"no window", 0, 0, JpegStatus::Ok},
+        {"a maximum alone", 0, kbDown(size[70]), JpegStatus::Ok},
+        {"a window below the top", kbDown(size[40]), kbDown(size[70]), JpegStatus::Ok},
+        {"a maximum just fitting quality 80", kbDown(size[60]), kbUp(size[80]), JpegStatus::Ok},
+        {"a maximum a KB short of quality 80", kbDown(size[60]), kbUp(size[80]) - 1, JpegStatus::Ok},
+        {"a minimum exactly at the top's file", kbDown(size[95]), 0, JpegStatus::Ok},
+        {"a minimum just above the top's file", kbDown(size[95]) + 1, 0, JpegStatus::Ok},
+        {"a window above the top", kbDown(size[95]) + 1, kbUp(size[98]), JpegStatus::Ok},
+        {"a minimum at quality 100's file", kbDown(size[100]), kbUp(size[100]), JpegStatus::Ok},
+        {"a minimum above quality 100's file", kbDown(size[100]) + 1, 0, JpegStatus::TooSmall},
+        {"a maximum below quality 1's file", 1, kbUp(size[1]) - 1, JpegStatus::TooLarge},
+        {"a window between two qualities", kbDown(size[gap]) + 1, kbDown(size[gap]) + 1, JpegStatus::NoQualityInWindow},
+        {"a minimum above the maximum", 20, 10, JpegStatus::NoQualityInWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto inside = [&](int q) {
+            return size[q] >= static_cast<size_t>(c.minKb) * 1024 &&
+                   (c.maxKb <= 0 || size[q] <= static_cast<size_t>(c.maxKb) * 1024);
+        };
+        int expected = 0;
+        for (int q = imaging::kJpegTopQuality; q >= 1 && expected == 0; --q)
+            if (inside(q)) expected = q;
+        for (int q = 100; q > imaging::kJpegTopQuality && expected == 0; --q)
+            if (inside(q)) expected = q;
+        ASSERT_EQ(expected != 0, c.status == JpegStatus::Ok) << "the case's window";
+
+        JpegOptions options;
+        options.minKilobytes = c.minKb;
+        options.maxKilobytes = c.maxKb;
+        const imaging::JpegOutcome jpeg = EncodeBmpAsJpeg(bmp, options);
+        EXPECT_EQ(jpeg.status, c.status);
+        if (c.status != JpegStatus::Ok) {
+            EXPECT_TRUE(jpeg.bytes.empty());
+            continue;
+        }
+        std::printf("%s: %lld-%lld KB, quality %d, %zu bytes\n", c.what, static_cast<long long>(c.minKb),
+                    static_cast<long long>(c.maxKb), jpeg.quality, jpeg.bytes.size());
+        EXPECT_EQ(jpeg.quality, expected);
+        EXPECT_TRUE(jpeg.bytes == EncodeBmpAsJpegAt(bmp, expected, 300).bytes);
+    }
 }
 
 // Rows stored top-down (a negative height) give the same file as the same rows bottom-up.
