@@ -25,6 +25,8 @@ const LayoutRow kRows[] = {
     ROW(分组框1, 选择夹1, K::GroupBox, 752, 45, 208, 160, "", P::Verify),
     ROW(标签3, 分组框1, K::Label, 8, 8, 56, 24, "线程数量：", P::Verify),
     ROW(编辑框_线程数量, 分组框1, K::NumericEdit, 72, 9, 80, 20, "10", P::Verify),
+    // The requirement set's dialog, right of the threads' box, where the group had room.
+    ROW(按钮_验证规格, 分组框1, K::PushButton, 158, 8, 44, 22, "规格…", P::Verify),
     ROW(选择框_现在分辨率, 分组框1, K::CheckBox, 8, 41, 48, 24, "限制", P::Verify),
     ROW(标签5, 分组框1, K::Label, 62, 40, 26, 24, "宽度", P::Verify),
     ROW(编辑框1, 分组框1, K::NumericEdit, 89, 41, 40, 20, "500", P::Verify),

@@ -28,6 +28,7 @@ enum VerifyControlId : int {
     画板1,
     标签_标识,
     标签_分辨率,
+    按钮_验证规格,
 };
 
 // The grid's pop-up menu "参数".

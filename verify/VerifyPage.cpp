@@ -17,6 +17,7 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
       maxWidthEdit_(host.Control(编辑框1)),
       maxHeightEdit_(host.Control(编辑框2)),
       verifyButton_(host.Control(按钮_验证图片)),
+      rulesButton_(host.Control(按钮_验证规格)),
       numberEdit_(host.Control(编辑框_序号)),
       previewPanel_(host.Control(画板1)),
       nameLabel_(host.Control(标签_标识)),
@@ -45,6 +46,9 @@ bool VerifyPage::OnCommand(int id, int code) {
         return true;
     case 按钮_验证图片:
         if (clicked) StartVerification();
+        return true;
+    case 按钮_验证规格:
+        if (clicked) ChooseVerificationRules();
         return true;
     // Tasks read the limits as the controls stand when each task runs.
     case 选择框_现在分辨率:

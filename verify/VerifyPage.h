@@ -8,6 +8,7 @@
 //   VerifyPageMenu.cpp     the grid's menu "参数" (its exports and the move of the failed files,
 //                          FailedFilesMove.h) and "清除验证"
 //   VerifyPageRows.cpp     the grid's rows: sorting by a column, a row's folder, copying a row
+//   VerifyPageRules.cpp    "规格…": the requirement set the run checks besides the size limit
 //
 // Threads: everything here runs on the window thread, and no handler dispatches messages (a
 // message box, a dialog or the menu aside): the verification and the move of the failed files are
@@ -17,6 +18,7 @@
 #include "ui/Page.h"
 #include "ui/PopupMenu.h"
 #include "verify/FailedFilesMove.h"
+#include "verify/RulesDialog.h"
 #include "verify/VerificationRun.h"
 #include "verify/VerifyControls.h"
 #include "verify/VerifyTask.h"
@@ -69,6 +71,12 @@ public:
     bool Busy() const { return verification_ != nullptr || move_ != nullptr; }
     // The limits that tasks read, from the three controls; on every change of them.
     void RefreshVerificationLimits();
+
+    // Rules. Click on "规格…": the dialog "验证规格" shows the requirement set, and what it gives
+    // is what the tasks check from then on, beside the size limit. While any rule is set the
+    // button reads "规格√".
+    void ChooseVerificationRules();
+    const RulesChoice& VerificationRules() const { return rules_; }
 
     // Preview. The grid's current cell changed: the row's number and its file's preview.
     void ShowSelectedRecord();
@@ -133,13 +141,14 @@ private:
     // The page's controls, looked up once.
     RecordGrid* const grid_;
     const HWND pathEdit_, countEdit_, statusLabel_, resultLabel_;
-    const HWND threadsEdit_, limitCheck_, maxWidthEdit_, maxHeightEdit_, verifyButton_;
+    const HWND threadsEdit_, limitCheck_, maxWidthEdit_, maxHeightEdit_, verifyButton_, rulesButton_;
     const HWND numberEdit_, previewPanel_, nameLabel_, resolutionLabel_;
     PopupMenu parameterMenu_;
     std::string scanFolder_;
     // The column the rows were last sorted by (-1: the scan's order) and its direction.
     int sortColumn_ = -1;
     bool sortDescending_ = false;
+    RulesChoice rules_;
     // What the run's tasks share; each task holds a share of it, so it outlives the page for them.
     const std::shared_ptr<VerifyRunShared> shared_;
     // The run under way, if any; one that has ended is kept until the next begins, as its last

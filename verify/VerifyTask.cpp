@@ -12,7 +12,7 @@
 namespace {
 struct Outcome {
     const char* result;
-    const char* reason;
+    std::string reason;
     bool failed;
 };
 
@@ -42,14 +42,20 @@ void VerifyTask(int32_t row, intptr_t argsAddress) {
     // piece: as many files are worked on at once as there are processors, their bytes together
     // within the file budget. The read is the piece's own, so this task holds no share while it
     // waits for a piece thread.
+    // The requirement set reads the same bytes: its cost is the headers' parse, no second read.
+    const std::shared_ptr<const PhotoRules> rules = std::atomic_load(&run->rules);
     bool isPicture = false;
     ImageSize size;
+    std::string brokenRule;
     RunPiecesInParallel({[&] {
         const WorkerFile file = ReadFileOnWorker(path);
         isPicture = PictureBytesLoad(file.bytes);
         size = ProbeImageSize(file.bytes);
+        if (rules && isPicture) brokenRule = FirstBrokenRule(*rules, PhotoFactsOf(file.bytes, size.width, size.height));
     }});
-    const Outcome outcome = Judge(PathTooLongForAnsi(path), isPicture, size.width, size.height, run->limitOn, run->maxWidth, run->maxHeight);
+    Outcome outcome = Judge(PathTooLongForAnsi(path), isPicture, size.width, size.height, run->limitOn, run->maxWidth, run->maxHeight);
+    // A file the checks above pass may still be one the site refuses.
+    if (!outcome.failed && !brokenRule.empty()) outcome = {"失败", std::move(brokenRule), true};
 
     GridModel& model = *run->model;
     CriticalLockGuard guard(TheLock());

@@ -11,6 +11,8 @@
 // results go into the grid one row at a time; nothing else here takes it. Reading and checking
 // the file and reading the limits need no lock: the file and its bytes are the task's own, the
 // limits are atomics, and the grid's model keeps each cell whole with a lock of its own.
+#include "verify/PhotoRules.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,9 @@ struct VerifyRunShared {
     std::atomic<bool> limitOn{true};   // 选择框_现在分辨率
     std::atomic<int> maxWidth{500};    // 编辑框1
     std::atomic<int> maxHeight{500};   // 编辑框2
+    // The requirement set (按钮_验证规格), or none; read and replaced with std::atomic_load and
+    // std::atomic_store only.
+    std::shared_ptr<const PhotoRules> rules;
 };
 
 // A row on its way to its task: made by the window thread, owned by the task once the pool took it.
