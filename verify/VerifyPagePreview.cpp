@@ -6,10 +6,14 @@
 #include "common/ProgramFolder.h"
 #include "common/ProgramResource.h"
 #include "imaging/ImageProbe.h"
+#include "imaging/decode/Orientation.h"
 #include "imaging/decode/PictureDecoder.h"
+#include "imaging/decode/UprightDecode.h"
 #include "ui/Controls.h"
 #include "verify/ImageRecord.h"
 #include "verify/RecordGrid.h"
+
+#include <utility>
 
 namespace {
 constexpr int kPanelWidth = 183, kPanelHeight = 208;
@@ -60,11 +64,13 @@ void VerifyPage::ShowSelectedRecord() {
 
 void VerifyPage::PreviewPicture(const std::string& path, const std::string& name) {
     imaging::DecodedPicture picture;
-    ImageSize size;
+    ImageSize size;  // stored, as GDI+ measures it
+    int orientation = 1;
     {
         const std::string bytes = ReadWholeFile(path);  // once, for the picture and its measure
         picture = DecodeBytes(bytes);
         size = ProbeImageSize(bytes);
+        orientation = imaging::ViewerOrientation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     const std::string resolution = std::to_string(size.width) + "*" + std::to_string(size.height);
     if (picture.status != imaging::DecodeStatus::Ok) {
@@ -82,5 +88,7 @@ void VerifyPage::PreviewPicture(const std::string& path, const std::string& name
     }
     SetColoredText(nameLabel_, "[ " + name + " ]显示正常", kTextGreen);
     SetWindowTextA(resolutionLabel_, resolution.c_str());
-    DrawSqueezed(previewPanel_, picture);
+    // Drawn as a viewer shows it: a phone's photo stored sideways stands upright. The picture
+    // decoded either way; a turn without memory for it draws nothing.
+    DrawSqueezed(previewPanel_, imaging::OrientUpright(std::move(picture), orientation));
 }

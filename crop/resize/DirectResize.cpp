@@ -3,7 +3,9 @@
 #include "crop/resize/OverWhite.h"
 #include "crop/resize/ResizeTarget.h"
 #include "imaging/BitmapByteOrder.h"
+#include "imaging/decode/Orientation.h"
 #include "imaging/decode/PictureDecoder.h"
+#include "imaging/decode/UprightDecode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,44 +30,69 @@ ResizedPixels ResizeToPixels(const std::string& fileBytes, int32_t width, int32_
         resized.status = ResizeStatus::TargetTooLarge;
         return resized;
     }
-    // Only the rows the mapping samples are kept: for a camera picture shrunk to 365 rows, some
-    // 6 MB instead of the whole 48 MB.
-    int64_t ry = 0;
-    const imaging::RowPicker pick = [height, &ry](uint32_t, uint32_t sourceHeight) {
-        ry = static_cast<int64_t>(sourceHeight) * 1000 / height;
-        std::vector<uint32_t> rows;
-        for (int64_t y = 1; y <= height; ++y) {
-            const uint32_t row = static_cast<uint32_t>(NearestSource(y, ry) - 1);
-            if (rows.empty() || rows.back() != row) rows.push_back(row);
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(fileBytes.data());
+    const int orientation = imaging::ViewerOrientation(data, fileBytes.size());
+    // The target samples the upright picture; StoredPixelAt takes each sample back to the stored
+    // pixel. Each stored coordinate follows one target coordinate only: for orientations 1 to 4
+    // the stored row follows the target row, for 5 to 8 (sides swapped) the target column, so
+    // the rows to keep are known once the stored size is, and only they are kept: for a camera
+    // picture shrunk to 365 rows, some 6 MB instead of the whole 48 MB.
+    const bool rowFollowsColumn = orientation >= 5;  // ViewerOrientation gives 1 to 8
+    std::vector<imaging::StoredPixel> alongX, alongY;  // per target column (at row 0) and per target row (at column 0)
+    const imaging::RowPicker pick = [&](uint32_t storedWidth, uint32_t storedHeight) {
+        const imaging::PictureSize upright = imaging::UprightSize(storedWidth, storedHeight, orientation);
+        const int64_t rx = static_cast<int64_t>(upright.width) * 1000 / width;
+        const int64_t ry = static_cast<int64_t>(upright.height) * 1000 / height;
+        alongX.resize(static_cast<size_t>(width));
+        alongY.resize(static_cast<size_t>(height));
+        for (int64_t x = 1; x <= width; ++x) {
+            const uint32_t ux = static_cast<uint32_t>(NearestSource(x, rx) - 1);
+            alongX[static_cast<size_t>(x - 1)] = imaging::StoredPixelAt(ux, 0, upright.width, upright.height, orientation);
         }
+        for (int64_t y = 1; y <= height; ++y) {
+            const uint32_t uy = static_cast<uint32_t>(NearestSource(y, ry) - 1);
+            alongY[static_cast<size_t>(y - 1)] = imaging::StoredPixelAt(0, uy, upright.width, upright.height, orientation);
+        }
+        std::vector<uint32_t> rows;
+        rows.reserve(rowFollowsColumn ? alongX.size() : alongY.size());
+        for (const imaging::StoredPixel& p : rowFollowsColumn ? alongX : alongY) rows.push_back(p.row);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         return rows;
     };
-    const imaging::PickedRows picture =
-        imaging::DecodePickedRows(reinterpret_cast<const uint8_t*>(fileBytes.data()), fileBytes.size(), pick);
+    const imaging::PickedRows picture = imaging::DecodePickedRows(data, fileBytes.size(), pick);
     if (picture.status != imaging::DecodeStatus::Ok) return resized;  // Undecodable
 
-    const int64_t rx = static_cast<int64_t>(picture.width) * 1000 / width;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
-    std::vector<size_t> columnOffsets;
+    // Per target column and per target row: the stored row's place among the kept rows for the
+    // one the stored row follows, the stored column's byte offset for the other.
+    std::vector<size_t> offsetsX, offsetsY;
     try {
-        columnOffsets.resize(static_cast<size_t>(width));
+        offsetsX.resize(static_cast<size_t>(width));
+        offsetsY.resize(static_cast<size_t>(height));
         resized.bgr.resize(rowBytes * static_cast<size_t>(height));
     } catch (const std::bad_alloc&) {
         resized.bgr.clear();
         resized.status = ResizeStatus::TargetTooLarge;
         return resized;
     }
-    for (int64_t x = 1; x <= width; ++x) {
-        columnOffsets[static_cast<size_t>(x - 1)] = static_cast<size_t>(NearestSource(x, rx) - 1) * 4;
-    }
     const size_t sourceStride = static_cast<size_t>(picture.width) * 4;
-    size_t kept = 0;  // the source rows come in the order the target rows need them
-    for (int64_t y = 1; y <= height; ++y) {
-        const uint32_t sourceRowIndex = static_cast<uint32_t>(NearestSource(y, ry) - 1);
-        while (picture.rows[kept] != sourceRowIndex) ++kept;
-        const uint8_t* sourceRow = picture.bgra.data() + kept * sourceStride;
-        uint8_t* out = resized.bgr.data() + rowBytes * static_cast<size_t>(y - 1);
-        for (size_t offset : columnOffsets) {
+    auto keptRowOffset = [&picture, sourceStride](uint32_t storedRow) {
+        const auto at = std::lower_bound(picture.rows.begin(), picture.rows.end(), storedRow);
+        return static_cast<size_t>(at - picture.rows.begin()) * sourceStride;
+    };
+    for (size_t x = 0; x < offsetsX.size(); ++x) {
+        offsetsX[x] = rowFollowsColumn ? keptRowOffset(alongX[x].row) : size_t{alongX[x].column} * 4;
+    }
+    for (size_t y = 0; y < offsetsY.size(); ++y) {
+        offsetsY[y] = rowFollowsColumn ? size_t{alongY[y].column} * 4 : keptRowOffset(alongY[y].row);
+    }
+    // A target pixel's source lies at the sum of its column's and its row's offsets.
+    const uint8_t* kept = picture.bgra.data();
+    for (size_t y = 0; y < offsetsY.size(); ++y) {
+        const uint8_t* sourceRow = kept + offsetsY[y];
+        uint8_t* out = resized.bgr.data() + rowBytes * y;
+        for (size_t offset : offsetsX) {
             PixelOverWhite(sourceRow + offset, out);
             out += 3;
         }

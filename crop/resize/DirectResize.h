@@ -3,9 +3,13 @@
 // only the rows the mapping samples, and the nearest-sample mapping of PixelGrid::ScaleNearest
 // applied straight to them (transparent pixels laid over white), giving the resized pixels; the
 // page's output choice then writes them as the 24-bit BMP file image 新位图操作类::ToBmpBytes lays
-// out for a Create(width, height, 24) picture, or as a JPEG file. For every picture that decodes,
-// the BMP's bytes equal those of ResamplePicture in mode 0, without the GDI+ loads, the OLE round
-// trip, the temporary BMP file and the pixel-by-pixel traffic.
+// out for a Create(width, height, 24) picture, or as a JPEG file. For every picture that decodes
+// and shows as stored, the BMP's bytes equal those of ResamplePicture in mode 0, without the GDI+
+// loads, the OLE round trip, the temporary BMP file and the pixel-by-pixel traffic.
+//
+// The target is the picture as a viewer shows it: a JPEG with an EXIF orientation is mapped as if
+// decoded, turned upright (OrientUpright) and then sampled, so a phone's sideways-stored photo
+// comes out upright. The output carries no orientation of its own.
 //
 // Threads: any, any number at once; it touches nothing shared.
 #include "imaging/BitmapObject.h"

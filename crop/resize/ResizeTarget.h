@@ -22,6 +22,7 @@ struct ResizeTarget {
 
 // Whether the target depends on the source's size (proportional by width or by height).
 bool NeedsSourceSize(const ResizeSettings& settings);
+// The source's sides are those it is shown with (upright by its EXIF orientation).
 // Fixed: the typed sides. Proportional: the typed side and the other one derived as typed x
 // source side / source other side in double precision, truncated toward zero; a quotient that is
 // not finite (a zero source side) gives 0. Sides below 1 are passed on for the caller to refuse.

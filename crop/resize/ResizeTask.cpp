@@ -11,6 +11,9 @@
 #include "crop/resize/ResizeSettingsBoard.h"
 #include "imaging/ImageProbe.h"
 #include "imaging/WorkerFileRead.h"
+#include "imaging/decode/UprightDecode.h"
+
+#include <utility>
 
 std::string ResizeOutputPath(const std::string& folder, const std::string& name) {
     return folder + "\\" + name + ".jpg";
@@ -59,9 +62,16 @@ void ResizeTask(int32_t, intptr_t argsAddress) {
         RunPiecesInParallel({[&] {
             const WorkerFile file = ReadFileOnWorker(path);
             const std::string& bytes = file.bytes;
-            // Only proportional mode needs the picture's own size, as GDI+ measures it.
+            // Only proportional mode needs the picture's own size, as GDI+ measures it: stored,
+            // so swapped for an orientation that shows it turned a quarter, or an upright portrait
+            // would be squashed into the stored landscape's shape.
             ImageSize source;
-            if (NeedsSourceSize(now.settings) && !bytes.empty()) source = ProbeImageSize(bytes);
+            if (NeedsSourceSize(now.settings) && !bytes.empty()) {
+                source = ProbeImageSize(bytes);
+                const int orientation =
+                    imaging::ViewerOrientation(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+                if (orientation >= 5) std::swap(source.width, source.height);
+            }
             const ResizeTarget target = ComputeResizeTarget(now.settings, source.width, source.height);
             ResizeStatus made = ResizeStatus::Undecodable;
             ByteString written;

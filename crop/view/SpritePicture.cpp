@@ -1,5 +1,7 @@
 #include "crop/view/SpritePicture.h"
 
+#include "imaging/decode/UprightDecode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -134,7 +136,7 @@ SpritePicture::SpritePicture(imaging::DecodedPicture decoded) {
 }
 
 SpritePicture SpritePicture::Decode(const std::string& bytes) {
-    return SpritePicture(imaging::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return SpritePicture(imaging::DecodeUpright(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void SpritePicture::BuildLevels() {

@@ -24,7 +24,9 @@ public:
     SpritePicture() = default;
     // Takes the decoded pixels (no copy); a picture whose status is not Ok gives an empty one.
     explicit SpritePicture(imaging::DecodedPicture decoded);
-    // Decodes a picture file's bytes with the program's decoders.
+    // Decodes a picture file's bytes with the program's decoders, upright as a viewer shows it
+    // (a JPEG turned by its EXIF orientation), so the view, and the crop saved from it, show a
+    // phone's sideways-stored photo as the camera saw it.
     static SpritePicture Decode(const std::string& bytes);
 
     SpritePicture(SpritePicture&&) = default;

@@ -62,7 +62,15 @@ DecodeStatus DecodeIconPicture(ByteView picture, RowSink& sink);
 DecodeStatus DecodeIcon(ByteView file, RowSink& sink);
 DecodeStatus DecodeGif(ByteView file, RowSink& sink);
 DecodeStatus DecodePcx(ByteView file, RowSink& sink);
-DecodeStatus DecodeJpeg(ByteView file, RowSink& sink);
+// The least size a JPEG's decode may shrink to by the library's DCT scaling (N/8 of each side,
+// N from 1 to 8, the smallest N whose output holds both). 0 x 0: the stored size. The stored size
+// must still pass the sink's limits as a full decode's would; the sink is started with the
+// scaled size.
+struct JpegScaleFloor {
+    uint32_t minWidth = 0;
+    uint32_t minHeight = 0;
+};
+DecodeStatus DecodeJpeg(ByteView file, RowSink& sink, JpegScaleFloor floor = {});
 DecodeStatus DecodePng(ByteView file, RowSink& sink);
 
 }  // namespace imaging::detail

@@ -1,4 +1,6 @@
-// JPEG through libjpeg(-turbo): baseline, progressive, arithmetic, greyscale, RGB, CMYK, YCCK.
+// JPEG through libjpeg(-turbo): baseline, progressive, arithmetic, greyscale, RGB, CMYK, YCCK;
+// at the stored size or, when asked, shrunk by the library's DCT scaling, which turns the same
+// coefficients into N/8 of the pixels for far less work than decoding them all.
 //
 // libjpeg reports errors by calling error_exit, which here longjmps back into Run. Run keeps
 // nothing on its own stack that needs destroying; the decompressor and every row belong to
@@ -27,7 +29,7 @@ constexpr int kMaxScans = 500;
 
 class JpegReader {
 public:
-    explicit JpegReader(ByteView file) : file_(file) {
+    JpegReader(ByteView file, JpegScaleFloor floor) : file_(file), floor_(floor) {
         cinfo_.err = jpeg_std_error(&errors_.manager);
         errors_.manager.error_exit = &JpegReader::OnError;
         errors_.manager.emit_message = &JpegReader::OnMessage;
@@ -64,10 +66,24 @@ public:
         if (cinfo_.progressive_mode && (cinfo_.Ss != 0 || cinfo_.Ah != 0)) return DecodeStatus::Corrupt;
         const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-        const DecodeStatus started = sink.Start(cinfo_.image_width, cinfo_.image_height, RowOrder::TopDown);
+        unsigned eighths = 8;
+        if (floor_.minWidth > 0 || floor_.minHeight > 0) {
+            // A scaled decode still reads every coefficient of the stored picture, so the stored
+            // size answers to the limits as a full decode's does.
+            const DecodeLimits& limits = sink.Limits();
+            if (cinfo_.image_width > limits.maxSide || cinfo_.image_height > limits.maxSide ||
+                uint64_t{cinfo_.image_width} * cinfo_.image_height > limits.maxPixels)
+                return DecodeStatus::TooLarge;
+            eighths = ScaleInEighths(cinfo_.image_width, cinfo_.image_height, floor_);
+            cinfo_.scale_num = eighths;
+            cinfo_.scale_denom = 8;
+        }
+        const JDIMENSION width = ScaledSide(cinfo_.image_width, eighths);
+        const JDIMENSION height = ScaledSide(cinfo_.image_height, eighths);
+        const DecodeStatus started = sink.Start(width, height, RowOrder::TopDown);
         if (started != DecodeStatus::Ok) return started;
         jpeg_start_decompress(&cinfo_);
-        if (cinfo_.output_width != cinfo_.image_width || cinfo_.output_components != 4 ||
+        if (cinfo_.output_width != width || cinfo_.output_height != height || cinfo_.output_components != 4 ||
             static_cast<JDIMENSION>(cinfo_.rec_outbuf_height) > kRowBatch)
             return DecodeStatus::Corrupt;
 
@@ -91,6 +107,18 @@ public:
 
 private:
     static constexpr JDIMENSION kRowBatch = 4;
+
+    // A side at N/8, rounded up as the library rounds it.
+    static JDIMENSION ScaledSide(JDIMENSION side, unsigned eighths) {
+        return static_cast<JDIMENSION>((uint64_t{side} * eighths + 7) / 8);
+    }
+    // The least N whose output holds the floor; 8 when only the stored size does (or none).
+    static unsigned ScaleInEighths(JDIMENSION width, JDIMENSION height, JpegScaleFloor floor) {
+        for (unsigned n = 1; n < 8; ++n) {
+            if (ScaledSide(width, n) >= floor.minWidth && ScaledSide(height, n) >= floor.minHeight) return n;
+        }
+        return 8;
+    }
 
     // Passes over the rows from here that the sink does not keep. libjpeg-turbo still decodes
     // their entropy-coded data (where a file can fail) but not their inverse DCT, upsampling or
@@ -192,6 +220,7 @@ private:
     }
 
     ByteView file_;
+    JpegScaleFloor floor_;
     jpeg_decompress_struct cinfo_{};
     ErrorManager errors_{};
     ProgressManager progress_{};
@@ -209,8 +238,8 @@ private:
 
 }  // namespace
 
-DecodeStatus DecodeJpeg(ByteView file, RowSink& sink) {
-    JpegReader reader(file);
+DecodeStatus DecodeJpeg(ByteView file, RowSink& sink, JpegScaleFloor floor) {
+    JpegReader reader(file, floor);
     return reader.Run(sink);
 }
 

@@ -181,12 +181,12 @@ private:
     uint32_t height_ = 0;
 };
 
-DecodeStatus DecodeFormat(PictureFormat format, ByteView file, RowSink& sink) {
+DecodeStatus DecodeFormat(PictureFormat format, ByteView file, RowSink& sink, detail::JpegScaleFloor floor = {}) {
     switch (format) {
     case PictureFormat::Bmp:
         return detail::DecodeBmp(file, sink);
     case PictureFormat::Jpeg:
-        return detail::DecodeJpeg(file, sink);
+        return detail::DecodeJpeg(file, sink, floor);
     case PictureFormat::Png:
         return detail::DecodePng(file, sink);
     case PictureFormat::Ico:
@@ -219,10 +219,15 @@ PictureFormat DetectPictureFormat(const uint8_t* d, size_t size) {
 }
 
 DecodedPicture DecodePicture(const uint8_t* data, size_t size, const DecodeLimits& limits) {
+    return DecodeAtLeast(data, size, 0, 0, limits);
+}
+
+DecodedPicture DecodeAtLeast(const uint8_t* data, size_t size, uint32_t minWidth, uint32_t minHeight,
+                             const DecodeLimits& limits) {
     DecodedPicture picture;
     picture.format = DetectPictureFormat(data, size);
     PictureSink sink(limits);
-    picture.status = DecodeFormat(picture.format, ByteView{data, size}, sink);
+    picture.status = DecodeFormat(picture.format, ByteView{data, size}, sink, {minWidth, minHeight});
     if (picture.status == DecodeStatus::Ok) picture.status = sink.Finish();
     if (picture.status == DecodeStatus::Ok) sink.MoveInto(picture);
     return picture;

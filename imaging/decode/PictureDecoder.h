@@ -62,6 +62,17 @@ PictureFormat DetectPictureFormat(const uint8_t* data, size_t size);
 // so a file whose data ends early costs what it decoded, not the size its header claims.
 DecodedPicture DecodePicture(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 
+// A picture needed at no more than some size, decoded as small as that allows: a JPEG by the
+// library's DCT scaling at the least N/8 (N from 1 to 8) whose sides are at least minWidth and
+// minHeight (each side N/8 of the stored one, rounded up; at full size when no N below 8 reaches
+// them), any other format fully; both minimums 0 decode at the stored size. The minimums are against the STORED picture's sides, before any
+// EXIF orientation (imaging/decode/UprightDecode.h offers the upright variant). The stored size
+// answers to the limits as in DecodePicture, so this gives a picture exactly when DecodePicture
+// does; its pixels are the library's own for that scale, close to a good downscale of the full
+// decode but not equal to one. A 12-megapixel photo needed at 358 x 441 decodes at 1/4 or 1/8.
+DecodedPicture DecodeAtLeast(const uint8_t* data, size_t size, uint32_t minWidth, uint32_t minHeight,
+                             const DecodeLimits& limits = {});
+
 // The rows of a picture that a caller picked, decoded exactly as DecodePicture decodes them.
 struct PickedRows {
     DecodeStatus status = DecodeStatus::NotAPicture;

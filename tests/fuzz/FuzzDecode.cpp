@@ -73,5 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Fail("a picked row differs from the full decode's");
         }
     }
+
+    // A scaled JPEG decode fails where the full one fails, and its size is the least eighth of
+    // the full one that holds the minimums, or the full size.
+    if (format == PictureFormat::Jpeg) {
+        const uint32_t minimums[][2] = {{1, 1}, {37, 23}, {400, 3}};
+        for (const auto& m : minimums) {
+            const imaging::DecodedPicture scaled = imaging::DecodeAtLeast(data, size, m[0], m[1], limits);
+            if (picture.status != imaging::DecodeStatus::TooLarge && scaled.status != imaging::DecodeStatus::TooLarge &&
+                scaled.status != picture.status)
+                Fail("the scaled and the full decode disagree");
+            if (scaled.status != imaging::DecodeStatus::Ok) {
+                if (!scaled.bgra.empty()) Fail("scaled pixels kept after a failure");
+                continue;
+            }
+            if (scaled.bgra.size() != size_t{scaled.width} * scaled.height * 4) Fail("wrong scaled pixel count");
+            if (picture.status != imaging::DecodeStatus::Ok) continue;
+            uint32_t eighths = 8;
+            for (uint32_t n = 7; n >= 1; --n) {
+                if ((uint64_t{picture.width} * n + 7) / 8 >= m[0] && (uint64_t{picture.height} * n + 7) / 8 >= m[1])
+                    eighths = n;
+            }
+            if (scaled.width != (uint64_t{picture.width} * eighths + 7) / 8 ||
+                scaled.height != (uint64_t{picture.height} * eighths + 7) / 8)
+                Fail("the scaled size is not the least eighth that holds the minimums");
+        }
+    }
     return 0;
 }
