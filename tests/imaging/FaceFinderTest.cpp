@@ -4,15 +4,15 @@
 #include "imaging/FaceFinder.h"
 #include "imaging/decode/PictureDecoder.h"
 
+#include "../support/DlibFaceLists.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,63 +35,8 @@ struct AnnotatedPicture {
     std::vector<Box> faces;
 };
 
-// Just enough of XML for dlib's image lists: <image file='...'> elements holding
-// <box top='' left='' width='' height=''/> elements (a box with ignore='1' is left out).
-class ImageListReader {
-public:
-    explicit ImageListReader(std::string text) : text_(std::move(text)) {}
-
-    std::vector<AnnotatedPicture> Read() {
-        std::vector<AnnotatedPicture> pictures;
-        size_t at = 0;
-        while ((at = text_.find('<', at)) != std::string::npos) {
-            const size_t end = text_.find('>', at);
-            if (end == std::string::npos) break;
-            const std::string tag = text_.substr(at + 1, end - at - 1);
-            at = end + 1;
-            const std::string name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
-            const std::map<std::string, std::string> attributes = Attributes(tag);
-            if (name == "image") {
-                pictures.push_back({Get(attributes, "file"), {}});
-            } else if (name == "box" && !pictures.empty() && Get(attributes, "ignore") != "1") {
-                pictures.back().faces.push_back({std::stod(Get(attributes, "left")), std::stod(Get(attributes, "top")),
-                                                 std::stod(Get(attributes, "width")),
-                                                 std::stod(Get(attributes, "height"))});
-            }
-        }
-        return pictures;
-    }
-
-private:
-    static std::map<std::string, std::string> Attributes(const std::string& tag) {
-        std::map<std::string, std::string> attributes;
-        size_t at = 0;
-        while ((at = tag.find('=', at)) != std::string::npos) {
-            size_t nameStart = tag.find_last_of(" \t\r\n", at);
-            nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-            const char quote = at + 1 < tag.size() ? tag[at + 1] : '\0';
-            const size_t valueEnd = quote == '\'' || quote == '"' ? tag.find(quote, at + 2) : std::string::npos;
-            if (valueEnd == std::string::npos) break;
-            attributes[tag.substr(nameStart, at - nameStart)] = tag.substr(at + 2, valueEnd - at - 2);
-            at = valueEnd + 1;
-        }
-        return attributes;
-    }
-    static std::string Get(const std::map<std::string, std::string>& attributes, const std::string& key) {
-        const auto it = attributes.find(key);
-        return it == attributes.end() ? std::string() : it->second;
-    }
-
-    std::string text_;
-};
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 imaging::DecodedPicture Load(const std::string& file) {
-    const std::string bytes = ReadText(kFacesDir + "/" + file);
+    const std::string bytes = testsupport::ReadTextFile(kFacesDir + "/" + file);
     return imaging::DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
@@ -145,9 +90,11 @@ const FaceFinder& SharedFinder() {
 
 std::vector<AnnotatedPicture> AnnotatedPictures() {
     std::vector<AnnotatedPicture> all;
-    for (const char* list : {"training.xml", "testing.xml"}) {
-        std::vector<AnnotatedPicture> some = ImageListReader(ReadText(kFacesDir + "/" + list)).Read();
-        all.insert(all.end(), some.begin(), some.end());
+    for (const testsupport::AnnotatedPicture& listed :
+         testsupport::ReadFaceLists(kFacesDir, {"training.xml", "testing.xml"})) {
+        all.push_back({listed.file, {}});
+        for (const testsupport::AnnotatedFace& face : listed.faces)
+            all.back().faces.push_back({face.left, face.top, face.width, face.height});
     }
     return all;
 }
