@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Pictures of the program for the README: both pages at start, the verification page after a run
-# over a folder of sample pictures made here, and the crop page with one of them in the crop view.
-#   scripts/screenshot.sh           writes docs/verify.png, crop.png, verify-run.png, crop-picture.png
-#   scripts/screenshot.sh --check   writes them into a scratch folder and fails unless there are four
-#                                   that differ from each other (the test command runs this)
+# over a folder of sample pictures made here, the crop page with one of them in the crop view, and
+# the dialog of a site's rules.
+#   scripts/screenshot.sh           writes docs/verify.png, crop.png, verify-run.png, crop-picture.png,
+#                                   rules-dialog.png
+#   scripts/screenshot.sh --check   writes them into a scratch folder and fails unless they all
+#                                   differ from each other (the test command runs this)
 # It runs on a private Xvfb display, or on the test session's display and Wine server when the test
 # command calls it (QUILLMERE_SESSION=1).
 set -euo pipefail
@@ -42,16 +44,16 @@ wine "$root/build/tests/screenshot/screenshot_driver.exe" "$(winpath "$work/out"
 out="$root/docs"
 [ $check = 1 ] && out="$work/png"
 mkdir -p "$out"
-names=(verify crop verify-run crop-picture)
+names=(verify crop verify-run crop-picture rules-dialog)
 for name in "${names[@]}"; do
   convert "$work/out/$name.bmp" -strip "$out/$name.png"
 done
 
 if [ $check = 1 ]; then
   sums=$(for name in "${names[@]}"; do convert "$out/$name.png" rgb:- | md5sum | cut -d' ' -f1; done)
-  [ "$(echo "$sums" | wc -l)" = 4 ] || { echo "screenshot: fewer than four pictures" >&2; exit 1; }
-  [ "$(echo "$sums" | sort -u | wc -l)" = 4 ] || { echo "screenshot: two pictures are the same" >&2; exit 1; }
-  echo "screenshot: four different pictures"
+  [ "$(echo "$sums" | wc -l)" = ${#names[@]} ] || { echo "screenshot: fewer than ${#names[@]} pictures" >&2; exit 1; }
+  [ "$(echo "$sums" | sort -u | wc -l)" = ${#names[@]} ] || { echo "screenshot: two pictures are the same" >&2; exit 1; }
+  echo "screenshot: ${#names[@]} different pictures"
 else
   echo "screenshot: $(printf "$out/%s.png " "${names[@]}")"
 fi

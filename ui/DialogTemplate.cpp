@@ -1,5 +1,7 @@
 #include "ui/DialogTemplate.h"
 
+#include <algorithm>
+
 namespace {
 // The window's message font, as MainWindow takes it, for the template's DS_SETFONT.
 std::wstring MessageFontFace() {
@@ -63,4 +65,19 @@ void DialogTemplate::Add(WORD id, ItemClass itemClass, DWORD style, short x, sho
 INT_PTR DialogTemplate::Run(HWND owner, DLGPROC procedure, LPARAM parameter) const {
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(words_.data()),
                                    owner, procedure, parameter);
+}
+
+void CentreOnOwner(HWND dialog) {
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    RECT box = {}, around = {};
+    if (owner == nullptr || !GetWindowRect(dialog, &box) || !GetWindowRect(owner, &around)) return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    const LONG width = box.right - box.left, height = box.bottom - box.top;
+    LONG x = (around.left + around.right - width) / 2, y = (around.top + around.bottom - height) / 2;
+    x = std::max(work.left, std::min(x, work.right - width));
+    y = std::max(work.top, std::min(y, work.bottom - height));
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -30,3 +30,7 @@ private:
     std::vector<WORD> words_;  // the template, built in WORDs
     size_t countAt_ = 0;       // where the item count is kept
 };
+
+// Puts a dialog over the middle of its owner, kept within the owner's monitor, so that it opens
+// where the user is looking rather than at the template's corner. For WM_INITDIALOG.
+void CentreOnOwner(HWND dialog);

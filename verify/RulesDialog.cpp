@@ -86,6 +86,7 @@ INT_PTR CALLBACK RulesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         const std::string shown = state->preset.empty() ? kNoPresetName : state->preset;
         SendMessageA(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(shown.c_str()));
         ShowRules(dialog, state->rules);
+        CentreOnOwner(dialog);
         return TRUE;
     }
     case WM_COMMAND:

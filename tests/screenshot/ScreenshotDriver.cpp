@@ -1,9 +1,11 @@
 // Drives the real program through its real controls and saves what the screen shows of its window:
 // both pages at start, the verification page after a run over a folder of sample pictures, and the
-// crop page with one of them in the crop view. Used by scripts/screenshot.sh, not by ctest.
+// crop page with one of them in the crop view, the dialog of a site's rules. Used by
+// scripts/screenshot.sh, not by ctest.
 //
 //   screenshot_driver <output folder> <folder of sample pictures>
-// writes verify.bmp, crop.bmp, verify-run.bmp and crop-picture.bmp into the output folder.
+// writes verify.bmp, crop.bmp, verify-run.bmp, crop-picture.bmp and rules-dialog.bmp into the
+// output folder.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "concurrency/MessageWaits.h"
@@ -11,6 +13,7 @@
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
 #include "verify/RecordGrid.h"
+#include "verify/RulesDialog.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -99,6 +102,34 @@ bool SaveWindow(HWND window, const std::string& path) {
     return written;
 }
 
+// Shows the rules dialog as a user opens it, with the identity card's preset chosen and its KB
+// window widened, saves the window with the dialog over it, and closes the dialog with OK. The
+// dialog runs its own modal loop, so the work is done from a timer inside it.
+bool ShootRulesDialog(MainWindow& window, const std::string& path) {
+    static std::string target;
+    static bool saved;
+    target = path;
+    saved = false;
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        const HWND dialog = FindWindowW(L"#32770", L"验证规格");
+        if (dialog == nullptr) return;
+        KillTimer(nullptr, id);
+        const HWND list = GetDlgItem(dialog, kPresetList);
+        SendMessageA(list, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("二代身份证"));
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPresetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SetDlgItemTextA(dialog, kMaxKb, "40");
+        RedrawWindow(GetWindow(dialog, GW_OWNER), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        GdiFlush();
+        Sleep(300);
+        saved = SaveWindow(GetWindow(dialog, GW_OWNER), target);
+        SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    SendMessageA(window.Control(按钮_验证规格), BM_CLICK, 0, 0);
+    Settle();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +165,7 @@ int main(int argc, char** argv) {
     }
     Settle();
     saved = SaveWindow(hwnd, out + "verify-run.bmp") && saved;
+    saved = ShootRulesDialog(*window, out + "rules-dialog.bmp") && saved;
 
     ClickTab(window->Control(选择夹1), 1);
     SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
