@@ -32,6 +32,7 @@ const ControlKindRow kKinds[] = {
     {K::SpriteCanvas, kCropViewClass, 0, 0, false},
     {K::SpriteTemplate, kSpriteTemplateClass, 0, 0, false},
     {K::ShapeBox, kShapeBoxClass, 0, 0, false},
+    {K::ComboBox, WC_COMBOBOXA, kTab | CBS_DROPDOWNLIST | WS_VSCROLL, 0, false},
 };
 }  // namespace
 

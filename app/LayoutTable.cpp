@@ -90,6 +90,7 @@ const LayoutRow kRows[] = {
     ROW(编辑框_大小限制, 选择夹1, K::NumericEdit, 886, 512, 70, 20, "", P::Crop),
     ROW(标签_DPI, 选择夹1, K::Label, 836, 536, 48, 20, "DPI", P::Crop),
     ROW(编辑框_DPI, 选择夹1, K::NumericEdit, 886, 534, 70, 20, "300", P::Crop),
+    ROW(组合框_照片规格, 选择夹1, K::ComboBox, 850, 1, 108, 200, "", P::Crop),
 };
 #undef ROW
 }  // namespace

@@ -26,6 +26,7 @@ enum class ControlKind {
     SpriteCanvas,
     SpriteTemplate,  // holds the sprite's settings; never shown
     ShapeBox,
+    ComboBox,  // a drop-down list; the row's height includes the list
 };
 
 struct LayoutRow {

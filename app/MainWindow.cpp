@@ -241,7 +241,8 @@ void MainWindow::SelectPage(TabPage page) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
-    if (code != EN_CHANGE && code != BN_CLICKED) return;  // menu commands arrive with code 0, as BN_CLICKED is
+    // Menu commands arrive with code 0, as BN_CLICKED is.
+    if (code != EN_CHANGE && code != BN_CLICKED && code != CBN_SELCHANGE) return;
     // Esc anywhere in the window (the dialog keys make it IDCANCEL) stops the run under way; the
     // run sees it at its next pass.
     if (id == IDCANCEL) {

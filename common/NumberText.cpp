@@ -5,9 +5,7 @@
 #include <climits>
 #include <vector>
 
-namespace {
-// Full-width forms (U+FF01..U+FF5E) and the ideographic space become ASCII.
-std::string ToHalfWidth(const std::string& gbkText) {
+std::string HalfWidthText(const std::string& gbkText) {
     if (gbkText.empty()) return gbkText;
     const int units = MultiByteToWideChar(936, 0, gbkText.data(), static_cast<int>(gbkText.size()), nullptr, 0);
     if (units <= 0) return gbkText;
@@ -24,10 +22,9 @@ std::string ToHalfWidth(const std::string& gbkText) {
     if (bytes > 0) WideCharToMultiByte(936, 0, wide.data(), units, &narrow[0], bytes, nullptr, nullptr);
     return narrow;
 }
-}  // namespace
 
 int ReadNumber(const std::string& gbkText) {
-    const std::string text = ToHalfWidth(gbkText);
+    const std::string text = HalfWidthText(gbkText);
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;

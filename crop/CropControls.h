@@ -53,6 +53,7 @@ enum CropControlId : int {
     编辑框_大小限制,
     标签_DPI,
     编辑框_DPI,
+    组合框_照片规格,  // the photo preset, in the tab strip's free right end
 };
 
 // The source list's pop-up menu "裁剪".

@@ -42,6 +42,7 @@ CropPage::CropPage(PageHost& host)
       jpegRadio_(host.Control(单选框_JPEG格式)),
       sizeLimitEdit_(host.Control(编辑框_大小限制)),
       dpiEdit_(host.Control(编辑框_DPI)),
+      presetCombo_(host.Control(组合框_照片规格)),
       view_(CropView::FromWindow(viewWindow_)),
       cropMenu_({{菜单_删除选中, "删除选中"}, {菜单_删除全部, "删除全部"}}),
       resizeSettings_(std::make_shared<ResizeSettingsBoard>()),
@@ -59,6 +60,10 @@ CropPage::CropPage(PageHost& host)
         SendMessageA(list_, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
     RegisterDropNotifier(list_);
+    SendMessageA(presetCombo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("不限"));
+    for (const imaging::PhotoPreset& preset : imaging::PhotoPresets())
+        SendMessageA(presetCombo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(preset.name));
+    SendMessageA(presetCombo_, CB_SETCURSEL, 0, 0);
     // The page writes BMP file images until the user chooses otherwise.
     ChooseOutputFormat(false);
 }
@@ -116,6 +121,11 @@ bool CropPage::OnCommand(int id, int code) {
     case 编辑框_大小限制:
     case 编辑框_DPI:
         if (changed) PublishResizeSettings();
+        return true;
+    case 组合框_照片规格:
+        if (code != CBN_SELCHANGE) return true;
+        ChoosePhotoPreset();
+        PublishResizeSettings();
         return true;
     case 编辑框_修改宽度:
     case 编辑框_修改高度:

@@ -7,7 +7,8 @@
 //   CropPageView.cpp    the crop view 动画框1: loading, zooming, turning, dragging, dropping
 //   CropPageSave.cpp    "存放路径" and "裁剪图片"
 //   CropPageResize.cpp  the group "批量修改分辨率" (its run and tasks: crop/resize/)
-//   CropPageOutput.cpp  the output choice both write with: BMP, or JPEG within a size at a DPI
+//   CropPageOutput.cpp  the output choice both write with: BMP, or JPEG within a size at a DPI,
+//                       and the photo preset that frames the view and fixes size and file
 // The view control itself is crop/view/; the list's rows are the model rows_ (crop/SourceRows.h),
 // which the list view shows.
 //
@@ -19,6 +20,7 @@
 #include "concurrency/MessageWindow.h"
 #include "crop/CropControls.h"
 #include "crop/OutputFormat.h"
+#include "crop/PresetOutput.h"
 #include "crop/ScanMeasure.h"
 #include "crop/SourceList.h"
 #include "crop/SourceRows.h"
@@ -137,7 +139,17 @@ public:
     // the DPI can be typed only for JPEG.
     void ChooseOutputFormat(bool jpeg);
     // The choice as the controls stand: what the next save and the tasks that start next write.
+    // A refused text of 编辑框_大小限制 reads as no limit here: the handlers refuse it first.
     OutputFormat ChosenOutput() const;
+    // Why 编辑框_大小限制's text is refused, when it applies (JPEG chosen, or a sized preset); empty
+    // when it is not refused.
+    std::string SizeLimitRefusal() const;
+    // A choice in 组合框_照片规格: the view's frame, and the output fields that apply.
+    void ChoosePhotoPreset();
+    // The chosen preset; nullptr for "不限".
+    const imaging::PhotoPreset* ChosenPreset() const { return preset_; }
+    // What the crop and the resize write under the chosen preset (the page's own choice without).
+    PresetOutput ChosenPresetOutput() const;
 
     HMENU CropMenu() const { return cropMenu_.Handle(); }
 
@@ -160,6 +172,10 @@ private:
     void DrawOnCropPanel(const SpritePicture& picture);
     void ApplyZoom();
     void Log(const char* text);
+    // The size limit and the DPI can be typed only where they apply.
+    void EnableOutputFields();
+    bool PresetSized() const;
+    KilobyteWindow TypedKilobyteWindow() const;
     // Tasks read the group as it stands when each one starts: the board follows every change.
     void PublishResizeSettings();
 
@@ -170,10 +186,11 @@ private:
     const HWND nameEdit_, sourcePathEdit_, storageEdit_, deleteCheck_;
     const HWND widthEdit_, heightEdit_, byWidthRadio_, byHeightRadio_, proportionalCheck_;
     const HWND resizeThreadsEdit_, resizeFolderEdit_, resizeButton_;
-    const HWND bmpRadio_, jpegRadio_, sizeLimitEdit_, dpiEdit_;
+    const HWND bmpRadio_, jpegRadio_, sizeLimitEdit_, dpiEdit_, presetCombo_;
     CropView* const view_;
     PopupMenu cropMenu_;
     CropViewState viewState_;
+    const imaging::PhotoPreset* preset_ = nullptr;  // 组合框_照片规格; nullptr: "不限"
     // The group's settings for the tasks; each run's tasks hold a share of it.
     const std::shared_ptr<ResizeSettingsBoard> resizeSettings_;
     // The batch resize under way, if any; one that has ended is kept until the next begins, as

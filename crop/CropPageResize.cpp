@@ -1,6 +1,7 @@
 // The group "批量修改分辨率": proportional mode, the output folder and the start of a run (the run
 // itself: crop/resize/ResizeRun.h). Every change of the group's controls is published for
-// the tasks, so each picture is resized as the group stands when its task starts.
+// the tasks, so each picture is resized as the group stands when its task starts. A sized photo
+// preset stands in for 宽度 and 高度 and for the output choice: the tasks read it as fixed sides.
 #include "crop/CropPage.h"
 
 #include "crop/LogPanel.h"
@@ -18,7 +19,20 @@ void CropPage::PublishResizeSettings() {
     snapshot.settings.width = ReadNumberFromControl(widthEdit_);
     snapshot.settings.height = ReadNumberFromControl(heightEdit_);
     snapshot.outputFolder = WindowText(resizeFolderEdit_);
-    snapshot.output = ChosenOutput();
+    const PresetOutput preset = ChosenPresetOutput();
+    if (preset.sized) {
+        snapshot.settings.proportional = false;
+        snapshot.settings.width = preset.width;
+        snapshot.settings.height = preset.height;
+    }
+    snapshot.output = preset.format;
+    // A run refuses to start with a refused window; one typed into while a run goes on (half way
+    // through "14-40", say) leaves the tasks the window they had.
+    if (!SizeLimitRefusal().empty()) {
+        const OutputFormat before = resizeSettings_->Current().output;
+        snapshot.output.minKilobytes = before.minKilobytes;
+        snapshot.output.maxKilobytes = before.maxKilobytes;
+    }
     resizeSettings_->Publish(snapshot);
 }
 
@@ -48,6 +62,10 @@ void CropPage::StartBatchResize() {
     ClearLog(log_);
     if (WindowText(resizeFolderEdit_).empty()) {
         ShowInfoMessage("请选择需要保存的路径");
+        return;
+    }
+    if (const std::string refusal = SizeLimitRefusal(); !refusal.empty()) {
+        ShowInfoMessage(refusal);
         return;
     }
     PublishResizeSettings();

@@ -9,14 +9,57 @@
 #include "crop/LogPanel.h"
 #include "crop/view/CropView.h"
 #include "imaging/ImageProbe.h"
+#include "imaging/decode/ResampleArea.h"
 #include "ui/ControlText.h"
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
 #include "ui/PageHost.h"
 
+#include <new>
+
 namespace {
 // A source that will not go (read-only, held open by another program) is given up after this.
 constexpr DWORD kDeletionPatienceMs = 2000;
+
+// What the view shows inside a preset's frame, opaque; empty when the frame lies outside it.
+imaging::DecodedPicture FramePixels(const CropView& view, const RECT& frame) {
+    imaging::DecodedPicture shown;
+    RECT client = {}, area = {};
+    GetClientRect(view.Window(), &client);
+    if (!IntersectRect(&area, &frame, &client)) return shown;
+    shown.width = static_cast<uint32_t>(area.right - area.left);
+    shown.height = static_cast<uint32_t>(area.bottom - area.top);
+    shown.bgra.resize(size_t{shown.width} * shown.height * 4);
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(shown.bgra.data());
+    view.Render(area, view.BackgroundColor(), pixels, shown.width);
+    for (size_t i = 0; i < size_t{shown.width} * shown.height; ++i) pixels[i] |= 0xFF000000u;
+    shown.status = imaging::DecodeStatus::Ok;
+    shown.format = imaging::PictureFormat::Bmp;
+    return shown;
+}
+
+// The frame's pixels brought to the preset's size and written as its file.
+OutputFile FramedFile(const imaging::DecodedPicture& shown, const PresetOutput& preset) {
+    OutputFile file;
+    try {
+        const imaging::DecodedPicture sized = imaging::ResampleArea(shown, static_cast<uint32_t>(preset.width),
+                                                                    static_cast<uint32_t>(preset.height));
+        if (sized.status != imaging::DecodeStatus::Ok) {
+            file.failure = sized.status == imaging::DecodeStatus::TooLarge ? "内存不足" : "无法编码为 JPEG";
+            return file;
+        }
+        std::vector<uint8_t> bgr(size_t{sized.width} * sized.height * 3);
+        for (size_t i = 0, o = 0; i < sized.bgra.size(); i += 4, o += 3) {
+            bgr[o] = sized.bgra[i];
+            bgr[o + 1] = sized.bgra[i + 1];
+            bgr[o + 2] = sized.bgra[i + 2];
+        }
+        return MakeJpegFile(bgr.data(), sized.width, sized.height, size_t{sized.width} * 3, preset.format);
+    } catch (const std::bad_alloc&) {
+        file.failure = "内存不足";
+        return file;
+    }
+}
 }  // namespace
 
 void CropPage::Log(const char* text) { AppendLogLine(log_, FormatNow() + text); }
@@ -37,10 +80,23 @@ void CropPage::SaveCrop() {
         return;
     }
 
-    RECT client = {};
-    GetClientRect(viewWindow_, &client);
-    const std::string picture =
-        view_ ? view_->RenderRegion(0, 0, client.right, client.bottom, view_->BackgroundColor()) : std::string();
+    // A refused window of kilobytes writes nothing.
+    if (const std::string refusal = SizeLimitRefusal(); !refusal.empty()) {
+        ShowInfoMessage(refusal);
+        return;
+    }
+
+    // Taken before any question: the crop is what the view showed at the click.
+    const PresetOutput preset = ChosenPresetOutput();
+    std::string picture;
+    imaging::DecodedPicture framed;
+    if (view_ != nullptr && preset.sized) {
+        framed = FramePixels(*view_, view_->Frame().value_or(RECT{}));
+    } else if (view_ != nullptr) {
+        RECT client = {};
+        GetClientRect(viewWindow_, &client);
+        picture = view_->RenderRegion(0, 0, client.right, client.bottom, view_->BackgroundColor());
+    }
     // A folder that already ends in its separator (a drive's root) takes no second one.
     const std::string into = folder + (EndsWithBackslash(folder) ? "" : "\\");
     std::string target = into + firstPart + ".jpg";
@@ -63,8 +119,9 @@ void CropPage::SaveCrop() {
         target = into + FreeNameIn(into, firstPart + ".jpg");
     // The log and the messages name the file when it is not the one the name gives.
     const std::string renamed = target == into + firstPart + ".jpg" ? std::string() : "，已保存为：" + target;
-    // As the page's output choice has it: the view's BMP file image, or its JPEG.
-    const OutputFile file = MakeOutputFile(picture, ChosenOutput());
+    // As the page's output choice has it: the view's BMP file image, or its JPEG; under a preset
+    // what its frame shows at its size, as its JPEG.
+    const OutputFile file = preset.sized ? FramedFile(framed, preset) : MakeOutputFile(picture, preset.format);
     if (!file.failure.empty()) {
         Log((" 保存图片失败：" + file.failure).c_str());
         ShowInfoMessage("保存失败：" + target + "，" + file.failure);

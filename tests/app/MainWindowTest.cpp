@@ -48,7 +48,8 @@ enum class Kind {
     ListBox,
     Canvas,
     Template,
-    Shape
+    Shape,
+    Combo,
 };
 
 struct Expected {
@@ -140,6 +141,7 @@ const Expected kLayout[] = {
     {编辑框_大小限制, 选择夹1, Kind::Numeric, 886, 512, 70, 20, ""},
     {标签_DPI, 选择夹1, Kind::Label, 836, 536, 48, 20, "DPI"},
     {编辑框_DPI, 选择夹1, Kind::Numeric, 886, 534, 70, 20, "300"},
+    {组合框_照片规格, 选择夹1, Kind::Combo, 850, 1, 108, 200, "不限"},  // the height with its list dropped
 };
 
 bool IsKind(HWND hwnd, Kind kind) {
@@ -185,6 +187,8 @@ bool IsKind(HWND hwnd, Kind kind) {
         return cls == kSpriteTemplateClass;
     case Kind::Shape:
         return cls == kShapeBoxClass;
+    case Kind::Combo:
+        return cls == "ComboBox" && (style & 3) == CBS_DROPDOWNLIST;
     }
     return false;
 }
@@ -235,7 +239,18 @@ TEST_F(MainWindowTest, EveryControlIsInPlaceUnderItsParentOfItsKindWithItsText) 
         EXPECT_EQ(r.left, e.x);
         EXPECT_EQ(r.top, e.y);
         EXPECT_EQ(r.right - r.left, e.w);
-        EXPECT_EQ(r.bottom - r.top, e.h);
+        if (e.kind == Kind::Combo) {
+            // A closed drop-down list is as high as its text; the layout's height is with its list
+            // dropped, which Windows reports whole and Wine without the closed part's height.
+            RECT dropped;
+            SendMessageA(hwnd, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+            const int closed = r.bottom - r.top;
+            EXPECT_LT(closed, e.h / 4);
+            EXPECT_LE(dropped.bottom - dropped.top, e.h);
+            EXPECT_GE(dropped.bottom - dropped.top, e.h - closed - 4);
+        } else {
+            EXPECT_EQ(r.bottom - r.top, e.h);
+        }
         EXPECT_EQ(TextOf(hwnd), e.text ? std::string(e.text) : programFolder);
     }
 }
@@ -283,6 +298,50 @@ TEST_F(MainWindowTest, TheOutputChoiceTakesNoOtherControlsPlace) {
             EXPECT_FALSE(IntersectRect(&overlap, &mine, &theirs)) << "overlaps control " << other.id;
         }
     }
+}
+
+// The preset choice sits in the tab strip right of the tabs, over no tab and no other control, and
+// shows with the crop page alone; it offers "不限" and the presets in their table's order.
+TEST_F(MainWindowTest, ThePresetChoiceSitsInTheTabStripsFreeEndOnTheCropPageOnly) {
+    HWND combo = C(组合框_照片规格);
+    EXPECT_FALSE(IsWindowVisible(combo));
+    ClickTab(1);
+    EXPECT_TRUE(IsWindowVisible(combo));
+    RECT mine, overlap;
+    GetWindowRect(combo, &mine);
+    for (int tab = 0; tab < 2; ++tab) {
+        RECT item;
+        SendMessageA(C(选择夹1), TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&item));
+        MapWindowPoints(C(选择夹1), nullptr, reinterpret_cast<POINT*>(&item), 2);
+        EXPECT_FALSE(IntersectRect(&overlap, &mine, &item)) << "over tab " << tab;
+    }
+    RECT page;
+    GetClientRect(C(选择夹1), &page);
+    SendMessageA(C(选择夹1), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    MapWindowPoints(C(选择夹1), nullptr, reinterpret_cast<POINT*>(&page), 2);
+    EXPECT_LE(mine.bottom, page.top + 2) << "in the strip, above the page's area";
+    for (const Expected& other : kLayout) {
+        const LayoutRow* row = FindLayoutRow(other.id);
+        ASSERT_NE(row, nullptr);
+        // The tab and the page background hold everything.
+        if (other.id == 组合框_照片规格 || other.id == 选择夹1 || other.id == 图片框_背景2 || row->page != TabPage::Crop)
+            continue;
+        if (!IsWindowVisible(C(other.id))) continue;
+        RECT theirs;
+        GetWindowRect(C(other.id), &theirs);
+        EXPECT_FALSE(IntersectRect(&overlap, &mine, &theirs)) << "overlaps control " << other.id;
+    }
+    std::vector<std::string> items;
+    for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char text[64] = {};
+        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"不限", "二代身份证", "公务员考试（一寸）", "教师资格考试", "英语四六级",
+                                               "自定义"}));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+    ClickTab(0);
+    EXPECT_FALSE(IsWindowVisible(combo));
 }
 
 TEST_F(MainWindowTest, StartStatesAfterInitMainWindow) {
