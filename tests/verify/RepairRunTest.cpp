@@ -241,10 +241,13 @@ TEST_F(RepairTest, PhotosAreRepairedUpright) {
     }
 }
 
-// Stopping: a timer the run's own passes dispatch presses Esc once a few files are written.
+// Stopping: a timer the run's own passes dispatch stops the run once a few files are written.
+enum class StopBy { Esc, Button, Close };
 struct StopWatch {
     std::string folder;
-    HWND focus = nullptr;
+    StopBy by = StopBy::Esc;
+    HWND focus = nullptr, button = nullptr, window = nullptr;
+    std::string buttonText;  // 按钮_验证图片's text when the stop was asked for
     bool asked = false;
 };
 StopWatch g_stop;
@@ -252,39 +255,90 @@ StopWatch g_stop;
 void CALLBACK StopOnceWritten(HWND, UINT, UINT_PTR, DWORD) {
     if (g_stop.asked || testsupport::EnumeratedFiles(g_stop.folder).size() < 3) return;
     g_stop.asked = true;
-    PostMessageA(g_stop.focus, WM_KEYDOWN, VK_ESCAPE, 0);
+    g_stop.buttonText = TextOf(g_stop.button);
+    switch (g_stop.by) {
+    case StopBy::Esc:
+        PostMessageA(g_stop.focus, WM_KEYDOWN, VK_ESCAPE, 0);  // as the keyboard sends it
+        break;
+    case StopBy::Button:
+        PostMessageA(g_stop.button, BM_CLICK, 0, 0);
+        break;
+    case StopBy::Close:
+        PostMessageA(g_stop.window, WM_CLOSE, 0, 0);
+        break;
+    }
 }
 
-// Esc during a repair: no further file is taken up, the files under way are finished, the
-// message says how many were written before the stop and how many were not reached, and the
-// folder is verified all the same.
-TEST_F(RepairTest, EscStopsARepairAndTheFolderIsStillVerified) {
+// Esc, or a press on "停止", during a repair: no further file is taken up, the files under way are
+// finished, the message says how many were written before the stop and how many were not reached,
+// and the folder is verified all the same. A close of the window stops it too, and the window goes
+// without a message once the files under way are written whole.
+TEST_F(RepairTest, EscStopAndCloseEndARepair) {
     constexpr int kPhotos = 150;
-    TempFolder source("stop-source"), output("stop-output");
+    TempFolder source("stop-source");
     const std::string photo = orientedjpeg::Photo(6);
     for (int i = 0; i < kPhotos; ++i) source.File("p" + std::to_string(i) + ".jpg", photo);
     PhotoRules rules;
     rules.minWidth = rules.maxWidth = 100;
     rules.minHeight = rules.maxHeight = 100;
     ChooseRules(rules);
+    for (const StopBy by : {StopBy::Esc, StopBy::Button, StopBy::Close}) {
+        SCOPED_TRACE(by == StopBy::Esc ? "Esc" : by == StopBy::Button ? "停止" : "close");
+        TempFolder output("stop-output");
+        messages.clear();
+        Scan(source);
+        Verify();
+        g_stop = {output.Path(), by, C(高级表格1), C(按钮_验证图片), window->Handle(), "", false};
+        SetFocus(C(高级表格1));
+        constexpr UINT_PTR kTimer = 78;
+        SetTimer(window->Handle(), kTimer, 5, &StopOnceWritten);
+        RepairInto(output);
+        ASSERT_TRUE(g_stop.asked) << "the repair ended before the stop";
+        EXPECT_EQ(g_stop.buttonText, "停止");
+        const std::vector<std::string> written = testsupport::EnumeratedFiles(output.Path());
+        EXPECT_LT(written.size(), size_t{kPhotos}) << "files were taken up after the stop";
+        for (const std::string& name : written)
+            EXPECT_EQ(Decode(ReadWholeFile(output.Path() + "\\" + name)).status, imaging::DecodeStatus::Ok) << name;
+        if (by == StopBy::Close) {
+            EXPECT_EQ(MainWindow::Current(), nullptr) << "the window went";
+            EXPECT_TRUE(messages.empty());
+            EXPECT_FALSE(TheRunOwner().Busy());
+            break;
+        }
+        KillTimer(window->Handle(), kTimer);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "任务已停止：停止前已修复 " + std::to_string(written.size()) +
+                                        " 张，无法修复 0 张，未处理 " + std::to_string(kPhotos - written.size()) + " 张");
+        EXPECT_EQ(TextOf(C(编辑框_路径)), output.Path());
+        EXPECT_EQ(Counts(), "验证结果：成功：" + std::to_string(written.size()) + " 失败：0");
+        EXPECT_EQ(TextOf(C(按钮_验证图片)), "验证图片");
+        EXPECT_FALSE(TheRunOwner().Busy());
+    }
+}
+
+// The message names ten files that could not be repaired and counts the rest.
+TEST_F(RepairTest, TheMessageNamesTenFilesAndCountsTheRest) {
+    TempFolder source("many-source"), output("many-output");
+    for (int i = 0; i < 13; ++i) source.File("t" + std::to_string(i + 10) + ".jpg", "not a picture");
+    source.File("photo.jpg", orientedjpeg::Photo(1));
+    PhotoRules rules;
+    rules.minWidth = rules.maxWidth = 64;
+    rules.minHeight = rules.maxHeight = 40;
+    ChooseRules(rules);
     Scan(source);
     Verify();
-    g_stop = {output.Path(), C(高级表格1), false};
-    SetFocus(C(高级表格1));
-    constexpr UINT_PTR kTimer = 78;
-    SetTimer(window->Handle(), kTimer, 5, &StopOnceWritten);
     RepairInto(output);
-    KillTimer(window->Handle(), kTimer);
-    ASSERT_TRUE(g_stop.asked) << "the repair ended before the stop";
-    const size_t written = testsupport::EnumeratedFiles(output.Path()).size();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "任务已停止：停止前已修复 " + std::to_string(written) + " 张，无法修复 0 张，未处理 " +
-                                    std::to_string(kPhotos - written) + " 张");
-    EXPECT_LT(written, size_t{kPhotos}) << "files were taken up after the stop";
-    EXPECT_EQ(TextOf(C(编辑框_路径)), output.Path());
-    EXPECT_EQ(Counts(), "验证结果：成功：" + std::to_string(written) + " 失败：0");
-    EXPECT_EQ(TextOf(C(按钮_验证图片)), "验证图片");
-    EXPECT_FALSE(TheRunOwner().Busy());
+    std::vector<std::string> lines;
+    std::istringstream text(messages[0].text);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "已修复 1 张，无法修复 13 张");
+    std::set<std::string> named(lines.begin() + 1, lines.end() - 1);
+    EXPECT_EQ(named.size(), 10u);
+    for (const std::string& line : named) EXPECT_EQ(line.substr(0, 1) + line.substr(3), "t.jpg：无法解码") << line;
+    EXPECT_EQ(lines.back(), "等 3 张");
+    EXPECT_EQ(Counts(), "验证结果：成功：1 失败：0");
 }
 
 // The item is offered only for failures the last verification found against rules still chosen,
