@@ -39,7 +39,7 @@ public:
     void SelectPage(TabPage page) override;
     RunOwner& Runs() override;
     // Whether a close was asked for and waits for a run or a modal box to end.
-    bool ClosePending() const { return closeRequested_; }
+    bool ClosePending() const override { return closeRequested_; }
     // Whether anything the user started still goes on: a run, or the crop page's measuring or
     // deletion (tests wait for this to end).
     bool Busy() const;

@@ -136,16 +136,55 @@ namespace {
 constexpr DWORD kMovePatienceMs = 2000;
 constexpr DWORD kMoveRetryMs = 50;
 
-bool MoveOver(const char* temporary, const std::string& path) {
+// Without `replace`, the move fails with ERROR_ALREADY_EXISTS (or ERROR_FILE_EXISTS) when the
+// name is taken, however late it was taken: the system checks it as it moves.
+bool MoveInto(const char* temporary, const std::string& path, bool replace) {
+    const DWORD flags = (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
     const DWORD start = GetTickCount();
     for (;;) {
-        if (MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (MoveFileExA(temporary, path.c_str(), flags)) return true;
         const DWORD error = GetLastError();
         const bool held =
             error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
         if (!held || GetTickCount() - start >= kMovePatienceMs) return false;
         Sleep(kMoveRetryMs);
     }
+}
+
+bool NameTaken(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+// The bytes to a temporary file beside the path, then moved there: the one road of both writers.
+NewFileWrite WriteThenMove(const std::string& path, const void* data, size_t size, bool replace) {
+    const size_t after = AfterLastBackslash(path);
+    const std::string folder = after == 0 ? std::string(".") : path.substr(0, after);
+    char temporary[MAX_PATH] = {};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool marked = false;
+    {
+        const UnmarkedStep step;
+        if (GetTempFileNameA(folder.c_str(), "qlm", 0, temporary) == 0) return NewFileWrite::Failed;
+        handle =
+            CreateFileA(temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            DeleteFileA(temporary);
+            return NewFileWrite::Failed;
+        }
+        // Until it is complete the file goes with its handle, so a write cut short by the end of
+        // the process (a task abandoned at the window's close) leaves nothing behind.
+        marked = MarkForDeletion(handle, true);
+    }
+    FileHandle file(handle);
+    const bool written = WriteAll(file.Get(), static_cast<const char*>(data), size) && FlushFileBuffers(file.Get());
+    const UnmarkedStep step;
+    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close()) {
+        if (MoveInto(temporary, path, replace)) return NewFileWrite::Written;
+        const bool taken = !replace && NameTaken(GetLastError());
+        DeleteFileA(temporary);
+        return taken ? NewFileWrite::NameTaken : NewFileWrite::Failed;
+    }
+    file.Close();
+    DeleteFileA(temporary);  // gone already when it was still marked
+    return NewFileWrite::Failed;
 }
 }  // namespace
 
@@ -158,32 +197,12 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
-    const size_t after = AfterLastBackslash(path);
-    const std::string folder = after == 0 ? std::string(".") : path.substr(0, after);
-    char temporary[MAX_PATH] = {};
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    bool marked = false;
-    {
-        const UnmarkedStep step;
-        if (GetTempFileNameA(folder.c_str(), "qlm", 0, temporary) == 0) return false;
-        handle =
-            CreateFileA(temporary, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            DeleteFileA(temporary);
-            return false;
-        }
-        // Until it is complete the file goes with its handle, so a write cut short by the end of
-        // the process (a task abandoned at the window's close) leaves nothing behind.
-        marked = MarkForDeletion(handle, true);
-    }
-    FileHandle file(handle);
-    const bool written = WriteAll(file.Get(), static_cast<const char*>(data), size) && FlushFileBuffers(file.Get());
-    const UnmarkedStep step;
-    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close() && MoveOver(temporary, path))
-        return true;
-    file.Close();
-    DeleteFileA(temporary);  // gone already when it was still marked
-    return false;
+    return WriteThenMove(path, data, size, true) == NewFileWrite::Written;
+}
+
+NewFileWrite WriteNewFile(const std::string& path, const void* data, size_t size) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return NewFileWrite::NameTaken;
+    return WriteThenMove(path, data, size, false);
 }
 
 void SimulateFullDiskForTests(size_t bytesBeforeFailure) { g_fullDiskAfter = bytesBeforeFailure; }

@@ -33,6 +33,11 @@ HeadedRead ReadWholeFileIfHead(const std::string& path, size_t headBytes, const 
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
+// As WriteWholeFile, but the finished file is moved to the path only while nothing stands there:
+// a file or folder of that name, even one made a moment before the move, is never replaced.
+enum class NewFileWrite { Written, NameTaken, Failed };
+NewFileWrite WriteNewFile(const std::string& path, const void* data, size_t size);
+
 // Tests only: every write from now on fails once this many bytes of it went out, as on a full
 // disk; SIZE_MAX restores normal writing.
 void SimulateFullDiskForTests(size_t bytesBeforeFailure);

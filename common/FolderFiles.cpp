@@ -1,5 +1,6 @@
 #include "common/FolderFiles.h"
 
+#include "common/FileBytes.h"
 #include "common/PathText.h"
 
 #include <windows.h>
@@ -29,6 +30,23 @@ std::string FreeNameIn(const std::string& folder, const std::string& name) {
     for (int n = 2; GetFileAttributesA((folder + candidate).c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
         candidate = NumberedName(name, n);
     return candidate;
+}
+
+std::string WriteUnderFreeName(const std::string& folder, const std::string& name, const void* data, size_t size) {
+    // Bounded: a folder that refuses every name (or a file system that says "taken" to every
+    // move) ends the search instead of holding a worker for ever.
+    for (int n = 1; n <= 100000; ++n) {
+        const std::string path = folder + NumberedName(name, n);
+        switch (WriteNewFile(path, data, size)) {
+        case NewFileWrite::Written:
+            return path;
+        case NewFileWrite::NameTaken:
+            break;
+        case NewFileWrite::Failed:
+            return {};
+        }
+    }
+    return {};
 }
 
 std::string ForEachFileInFolder(std::string folder, const FolderFileVisitor& visit) {

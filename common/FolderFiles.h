@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -30,3 +31,9 @@ bool IsListedFolderEntry(unsigned long lookedUpAttributes);
 // The name in the folder (ending in "\"), or the first of NumberedName's "a (2).jpg",
 // "a (3).jpg"... that names nothing there yet.
 std::string FreeNameIn(const std::string& folder, const std::string& name);
+
+// The bytes written whole (common/FileBytes.h's WriteNewFile) into the folder (ending in "\")
+// under the name, or the first of "a (2).jpg", "a (3).jpg"... free at the moment of the write:
+// two writers after one name, in this process or another, get two names, and no file is ever
+// replaced. The path written, or empty when the write failed.
+std::string WriteUnderFreeName(const std::string& folder, const std::string& name, const void* data, size_t size);

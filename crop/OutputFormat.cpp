@@ -5,28 +5,15 @@
 #include <new>
 
 namespace {
+imaging::JpegOptions OptionsOf(const OutputFormat& format);
+
 // The file of an encoding, or why there is none.
 OutputFile FromJpeg(imaging::JpegOutcome jpeg, const OutputFormat& format) {
     OutputFile file;
-    switch (jpeg.status) {
-    case imaging::JpegStatus::Ok:
+    if (jpeg.status == imaging::JpegStatus::Ok)
         file.bytes = std::move(jpeg.bytes);
-        break;
-    case imaging::JpegStatus::TooLarge:
-        file.failure = "最低质量仍超过 " + std::to_string(format.maxKilobytes) + " KB";
-        break;
-    case imaging::JpegStatus::TooSmall:
-        file.failure = "最高质量仍低于 " + std::to_string(format.minKilobytes) + " KB";
-        break;
-    case imaging::JpegStatus::NoQualityInWindow:
-        file.failure = "没有一种质量使文件在 " + std::to_string(format.minKilobytes) + "~" +
-                       std::to_string(format.maxKilobytes) + " KB 之间";
-        break;
-    case imaging::JpegStatus::NotABitmap:
-    case imaging::JpegStatus::Failed:
-        file.failure = "无法编码为 JPEG";
-        break;
-    }
+    else
+        file.failure = imaging::JpegFailureReason(jpeg.status, OptionsOf(format));
     return file;
 }
 

@@ -11,6 +11,7 @@ for exe in "$root"/build/bench/*/bench_*.exe; do
   [ "$(basename "$exe")" = bench_cropview.exe ] && continue
   [ "$(basename "$exe")" = bench_resize.exe ] && continue
   [ "$(basename "$exe")" = bench_verify.exe ] && continue
+  [ "$(basename "$exe")" = bench_repair.exe ] && continue
   echo "== $(basename "$exe")"
   wine "$exe"
 done
@@ -135,6 +136,32 @@ awk -v a="$rhstart" -v b="$rhend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(e
 awk -v a="$rdstart" -v b="$rdend" -v c="$rqend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
   'BEGIN { s = b - a; q = c - b; printf "djpeg, file by file: %.2f pictures/s whole, %.2f at a quarter; the program: %.2f x and %.2f x\n", n / s, n / q, r / (n / s), r / (n / q) }'
 wine "$root/build/bench/resize/bench_resize.exe" chain "$rwin\\photos\\photo-000.jpg" "$rwin\\chain.bmp" | tr -d '\r' | grep -av '^chain='
+
+# The repair through the window on 200 phone photos (scripts/make-phone-photos.sh, made once into
+# build/bench-repair/photos: some minutes), to the ID card's rules with 14 to 40 KB, against
+# ImageMagick doing the same work file by file, two processes at a time of one thread each, so
+# that both use the machine's two processors; both outputs verified by the program's verification.
+echo "== bench_repair.exe"
+pwork="$root/build/bench-repair"
+nice -n 10 bash "$root/scripts/make-phone-photos.sh" "$pwork/photos" 200
+# The photos alone, without the manifest beside them: hard links, made in no time.
+rm -rf "$pwork/in" "$pwork/out" "$pwork/magick"
+mkdir -p "$pwork/in" "$pwork/out" "$pwork/magick"
+ln "$pwork"/photos/IMG_* "$pwork/in/"
+pwin="Z:${pwork//\//\\}"
+pprogram=$(wine "$root/build/bench/repair/bench_repair.exe" run "$pwin\\in" "$pwin\\out" | tr -d '\r' | iconv -f GBK -t UTF-8)
+echo "$pprogram" | grep -av '^rate=\|^passed='
+pstart=$(date +%s.%N)
+find "$pwork/in" -name 'IMG_*' -printf '%f\n' | sort |
+  MAGICK_THREAD_LIMIT=1 xargs -P 2 -I{} sh -c 'convert "$1/in/$2" -auto-orient -gravity center -crop 358:441 +repage \
+    -resize "358x441!" -density 350 -define jpeg:extent=40kb "$1/magick/${2%.*}.jpg" 2>/dev/null || true' sh "$pwork" {}
+pend=$(date +%s.%N)
+pmagick=$(wine "$root/build/bench/repair/bench_repair.exe" verify "$pwin\\magick" | tr -d '\r')
+awk -v a="$pstart" -v b="$pend" -v n="$(find "$pwork/in" -name 'IMG_*' | wc -l)" \
+  -v r="$(echo "$pprogram" | sed -n 's/^rate=//p')" -v pp="$(echo "$pprogram" | sed -n 's/^passed=//p')" \
+  -v mp="$(echo "$pmagick" | sed -n 's/^passed=//p')" -v mf="$(echo "$pmagick" | sed -n 's/^failed=//p')" \
+  'BEGIN { s = b - a; m = n / s; printf "ImageMagick, two at a time: %d photos in %.2f s: %.2f pictures/s; its %d files: %d pass the rules (%.1f %% of the photos)\n", n, s, m, mp + mf, mp, 100 * mp / n;
+           printf "the program: %.2f pictures/s, %.2f x ImageMagick'"'"'s rate (goal: 2 x); %d pass (%.1f %% of the photos)\n", r, r / m, pp, 100 * pp / n }'
 
 # The decoders' benchmark runs natively, against libjpeg-turbo's own djpeg.
 echo "== decode_bench (native)"

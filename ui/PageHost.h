@@ -19,6 +19,9 @@ public:
     // Shows a tab page and hides the other, as a click on its tab does.
     virtual void SelectPage(TabPage page) = 0;
     virtual RunOwner& Runs() = 0;
+    // Whether a close was asked for and waits for a run or a modal box to end: nothing new should
+    // begin then.
+    virtual bool ClosePending() const = 0;
 
 protected:
     ~PageHost() = default;

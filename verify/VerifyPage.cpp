@@ -25,7 +25,8 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
       parameterMenu_({{菜单_导出超分辨率图片, "导出超分辨率图片"},
                       {菜单_导出失败名单, "导出失败名单"},
                       {菜单_导出全部结果, "导出全部结果"},
-                      {菜单_移动失败文件, "移动失败文件…"}}),
+                      {菜单_移动失败文件, "移动失败文件…"},
+                      {菜单_修复不合格照片, "修复不合格照片…"}}),
       shared_(std::make_shared<VerifyRunShared>()) {
     shared_->model = grid_->Model();
     RegisterDropNotifier(grid_->Handle());
@@ -33,7 +34,7 @@ VerifyPage::VerifyPage(PageHost& host, SourceListHandOver cropList)
 
 bool VerifyPage::GridChangesRefused() const {
     const RunKind run = host_.Runs().Current();
-    return run == RunKind::Verification || run == RunKind::MoveFailedFiles;
+    return run == RunKind::Verification || run == RunKind::MoveFailedFiles || run == RunKind::Repair;
 }
 
 void VerifyPage::OnWindowDestroyed() { RevokeDragDrop(grid_->Handle()); }
@@ -69,6 +70,9 @@ bool VerifyPage::OnCommand(int id, int code) {
         return true;
     case 菜单_移动失败文件:
         MoveFailedFiles();
+        return true;
+    case 菜单_修复不合格照片:
+        RepairFailedPhotos();
         return true;
     case 按钮_清除验证:
         if (clicked && !GridChangesRefused()) ClearVerification();

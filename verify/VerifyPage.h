@@ -9,15 +9,19 @@
 //                          FailedFilesMove.h) and "清除验证"
 //   VerifyPageRows.cpp     the grid's rows: sorting by a column, a row's folder, copying a row
 //   VerifyPageRules.cpp    "规格…": the requirement set the run checks besides the size limit
+//   VerifyPageRepair.cpp   "修复不合格照片…": the failed rows repaired to the rules into a folder
+//                          (RepairRun.h, its tasks RepairTask.h), which is then verified
 //
 // Threads: everything here runs on the window thread, and no handler dispatches messages (a
-// message box, a dialog or the menu aside): the verification and the move of the failed files are
-// objects that go on as their work reports, while the handlers return. What the run's tasks touch
-// is the shared record shared_ and the grid's model, never the page. While either works on the
-// grid's rows, the handlers that would change them are refused, in one place (GridChangesRefused).
+// message box, a dialog or the menu aside): the verification, the move of the failed files and the
+// repair are objects that go on as their work reports, while the handlers return. What the
+// verification's tasks touch is the shared record shared_ and the grid's model, never the page;
+// the repair's tasks touch their run's own record. While any of them works, the handlers that
+// would change the grid's rows are refused, in one place (GridChangesRefused).
 #include "ui/Page.h"
 #include "ui/PopupMenu.h"
 #include "verify/FailedFilesMove.h"
+#include "verify/RepairRun.h"
 #include "verify/RulesDialog.h"
 #include "verify/VerificationRun.h"
 #include "verify/VerifyControls.h"
@@ -67,8 +71,8 @@ public:
     void StartVerification();
     // Whether a verification is under way.
     bool VerificationRunning() const;
-    // Whether a verification or the move of the failed files goes on.
-    bool Busy() const { return verification_ != nullptr || move_ != nullptr; }
+    // Whether a verification, the move of the failed files or the repair goes on.
+    bool Busy() const { return verification_ != nullptr || move_ != nullptr || repair_ != nullptr; }
     // The limits that tasks read, from the three controls; on every change of them.
     void RefreshVerificationLimits();
 
@@ -111,6 +115,13 @@ public:
     // files (desktop.ini, Thumbs.db) where they are, saying how many. Ignored during any run; it
     // is one itself, so no other begins and the grid's rows are kept while it moves.
     void MoveFailedFiles();
+    // "修复不合格照片…" (grey unless the last verification checked rules, rules are set and a row
+    // failed; grey during any run): asks for a folder, then repairs the file of every row whose
+    // 结果 is "失败" to the rules (RepairTask.h: its size, aspect, KB window and DPI) into it on the
+    // pool, under its own name made ".jpg", never over another file. "停止" or Esc stops it. At
+    // its end one message counts the files repaired and names those that could not be, and the
+    // folder is scanned and verified as "选择" and "验证图片" would, with the same rules.
+    void RepairFailedPhotos();
 
     // Rows. A click on a column's header: the rows sorted by that column, a second click on it
     // reverses. 编号 and 分辨率 (width × height) sort as numbers, the others as text in the
@@ -135,6 +146,8 @@ private:
     bool GridChangesRefused() const;
     // Shows scanFolder_ in the path box and lists its files afresh.
     void ScanChosenFolder();
+    // The repair's end: its message, then the folder it wrote verified.
+    void FinishRepair(const RepairRun::Summary& summary, RunOwner::Claim claim, const std::string& folder);
 
     PageHost& host_;
     const SourceListHandOver cropList_;
@@ -149,12 +162,16 @@ private:
     int sortColumn_ = -1;
     bool sortDescending_ = false;
     RulesChoice rules_;
+    // Whether the last verification began with a rule set: only then do its failures name rules a
+    // repair can meet.
+    bool lastVerificationHadRules_ = false;
     // What the run's tasks share; each task holds a share of it, so it outlives the page for them.
     const std::shared_ptr<VerifyRunShared> shared_;
     // The run under way, if any; one that has ended is kept until the next begins, as its last
     // step may still be on the stack when it tells the page.
     std::unique_ptr<VerificationRun> verification_, finishedVerification_;
     std::unique_ptr<FailedFilesMove> move_, finishedMove_;
+    std::unique_ptr<RepairRun> repair_, finishedRepair_;
 };
 
 // Data rows whose 状态 is empty.

@@ -1,4 +1,5 @@
 // The record grid's menu "参数": its exports and the move of the failed files; and "清除验证".
+// The repair it also offers is VerifyPageRepair.cpp.
 #include "verify/VerifyPage.h"
 
 #include "common/FileBytes.h"
@@ -51,7 +52,9 @@ void VerifyPage::ShowGridMenu() {
     parameterMenu_.Enable(菜单_导出超分辨率图片, rows);
     parameterMenu_.Enable(菜单_导出失败名单, rows);
     parameterMenu_.Enable(菜单_导出全部结果, rows);
-    parameterMenu_.Enable(菜单_移动失败文件, !host_.Runs().Busy() && grid_->Model()->TalliedCount(kTallyFailed) > 0);
+    const bool failed = !host_.Runs().Busy() && grid_->Model()->TalliedCount(kTallyFailed) > 0;
+    parameterMenu_.Enable(菜单_移动失败文件, failed);
+    parameterMenu_.Enable(菜单_修复不合格照片, failed && lastVerificationHadRules_ && rules_.rules.Any());
     parameterMenu_.ShowAtCursor(host_.Window());
 }
 

@@ -37,14 +37,15 @@ void VerifyPage::RefreshVerificationLimits() {
 }
 
 void VerifyPage::StartVerification() {
-    if (verification_ != nullptr) {
-        // Its button reads "停止" while it runs.
+    if (verification_ != nullptr || repair_ != nullptr) {
+        // Its button reads "停止" while either runs.
         host_.Runs().RequestStop();
         return;
     }
     RunOwner::Claim claim = host_.Runs().TryBegin(RunKind::Verification);
     if (!claim.Held()) return;  // another run: not built to run beside it
     RefreshVerificationLimits();
+    lastVerificationHadRules_ = rules_.rules.Any();
     VerificationRun::Controls controls;
     controls.window = host_.Window();
     controls.statusLabel = statusLabel_;

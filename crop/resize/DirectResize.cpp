@@ -1,8 +1,8 @@
 #include "crop/resize/DirectResize.h"
 
-#include "crop/resize/OverWhite.h"
 #include "crop/resize/ResizeTarget.h"
 #include "imaging/BitmapByteOrder.h"
+#include "imaging/OverWhite.h"
 #include "imaging/decode/Orientation.h"
 #include "imaging/decode/PictureDecoder.h"
 #include "imaging/decode/UprightDecode.h"

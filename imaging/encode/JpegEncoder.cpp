@@ -257,6 +257,24 @@ JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi) {
     return EncodeAt(writer, std::clamp(quality, 1, 100), dpi);
 }
 
+std::string JpegFailureReason(JpegStatus status, const JpegOptions& options) {
+    switch (status) {
+    case JpegStatus::Ok:
+        return {};
+    case JpegStatus::TooLarge:
+        return "最低质量仍超过 " + std::to_string(options.maxKilobytes) + " KB";
+    case JpegStatus::TooSmall:
+        return "最高质量仍低于 " + std::to_string(options.minKilobytes) + " KB";
+    case JpegStatus::NoQualityInWindow:
+        return "没有一种质量使文件在 " + std::to_string(options.minKilobytes) + "~" +
+               std::to_string(options.maxKilobytes) + " KB 之间";
+    case JpegStatus::NotABitmap:
+    case JpegStatus::Failed:
+        break;
+    }
+    return "无法编码为 JPEG";
+}
+
 void SimulateJpegEncoderOutOfMemoryForTests(bool fail) { g_simulateOutOfMemory = fail; }
 
 int JfifDpi(const std::string& jpeg) {

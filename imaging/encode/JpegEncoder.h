@@ -48,6 +48,10 @@ JpegOutcome EncodeBgrAsJpeg(const uint8_t* bgr, uint32_t width, uint32_t height,
 // The same picture at one quality (1 to 100), whatever its size.
 JpegOutcome EncodeBmpAsJpegAt(const std::string& bmp, int quality, int dpi);
 
+// Why an encoding gave no file, in the short Chinese a log or a message shows ("最高质量仍低于
+// 14 KB"); empty for Ok. Every writer of JPEG files names its failures so.
+std::string JpegFailureReason(JpegStatus status, const JpegOptions& options);
+
 // Tests only: from now on every encoding runs out of memory (std::bad_alloc, as a real shortage
 // throws it) once its file is made, or no longer.
 void SimulateJpegEncoderOutOfMemoryForTests(bool fail);

@@ -409,8 +409,8 @@ TEST_F(MainWindowTest, PopupMenusHoldTheirItems) {
     };
     const MenuCase cases[] = {
         {window->Verify().ParameterMenu(),
-         {"导出超分辨率图片", "导出失败名单", "导出全部结果", "移动失败文件…"},
-         {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件}},
+         {"导出超分辨率图片", "导出失败名单", "导出全部结果", "移动失败文件…", "修复不合格照片…"},
+         {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件, 菜单_修复不合格照片}},
         {window->Crop().CropMenu(), {"删除选中", "删除全部"}, {菜单_删除选中, 菜单_删除全部}},
     };
     for (const MenuCase& c : cases) {

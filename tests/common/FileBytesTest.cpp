@@ -1,5 +1,6 @@
 // Whole-file reads and the safe writer.
 #include "common/FileBytes.h"
+#include "common/FolderFiles.h"
 
 #include "../support/WindowTestSupport.h"
 
@@ -8,7 +9,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,6 +115,69 @@ TEST(WriteWholeFile, ATargetHeldOpenForAMomentIsWaitedFor) {
         }
         EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"photo.jpg"}) << "no temporary file is left";
     }
+}
+
+// The writer that never replaces: whatever stands at the name stays, and nothing else is left.
+TEST(WriteNewFile, WritesOnlyWhereNothingStands) {
+    TempFolder folder("new");
+    const std::string taken = folder.File("taken.jpg", "the user's picture");
+    const std::string readOnly = folder.File("readonly.jpg", "kept");
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string aFolder = folder.Folder("folder.jpg");
+    struct Case {
+        const char* what;
+        std::string path;
+        NewFileWrite result;
+    };
+    const Case cases[] = {{"a free name", folder.Path() + "\\free.jpg", NewFileWrite::Written},
+                          {"a file", taken, NewFileWrite::NameTaken},
+                          {"a read-only file", readOnly, NewFileWrite::NameTaken},
+                          {"a folder", aFolder, NewFileWrite::NameTaken},
+                          {"a folder that does not exist", folder.Path() + "\\missing\\x.jpg", NewFileWrite::Failed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WriteNewFile(c.path, "new", 3), c.result);
+    }
+    EXPECT_EQ(ReadWholeFile(folder.Path() + "\\free.jpg"), "new");
+    EXPECT_EQ(ReadWholeFile(taken), "the user's picture");
+    EXPECT_EQ(ReadWholeFile(readOnly), "kept");
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 4u) << "no temporary file is left";
+}
+
+// Writers after one name at the same moment each get a name of their own: the name is taken by the
+// move itself, so none of them replaces what another wrote a moment before.
+TEST(WriteUnderFreeName, WritersAfterOneNameAtOnceEachGetTheirOwn) {
+    TempFolder folder("free");
+    folder.File("photo.jpg", "the user's picture");
+    folder.File("photo (3).jpg", "another");
+    constexpr int kThreads = 6, kEach = 20;
+    std::vector<std::string> written[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&folder, &written, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string bytes = std::to_string(t) + "/" + std::to_string(i);
+                written[t].push_back(WriteUnderFreeName(folder.Path() + "\\", "photo.jpg", bytes.data(), bytes.size()));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::set<std::string> paths;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kEach; ++i) {
+            const std::string& path = written[t][size_t(i)];
+            ASSERT_FALSE(path.empty());
+            EXPECT_EQ(ReadWholeFile(path), std::to_string(t) + "/" + std::to_string(i)) << path;
+            paths.insert(path);
+        }
+    }
+    EXPECT_EQ(paths.size(), size_t{kThreads * kEach});
+    EXPECT_EQ(paths.count(folder.Path() + "\\photo (2).jpg"), 1u);
+    EXPECT_EQ(paths.count(folder.Path() + "\\photo (3).jpg"), 0u);
+    EXPECT_EQ(ReadWholeFile(folder.Path() + "\\photo.jpg"), "the user's picture");
+    EXPECT_EQ(ReadWholeFile(folder.Path() + "\\photo (3).jpg"), "another");
+    EXPECT_EQ(FilesIn(folder.Path()).size(), size_t{kThreads * kEach + 2}) << "no temporary file is left";
 }
 
 TEST(ReadWholeFile, MissingAndEmptyFilesReadAsNothing) {

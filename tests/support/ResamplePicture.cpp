@@ -1,6 +1,6 @@
 #include "ResamplePicture.h"
 
-#include "crop/resize/OverWhite.h"
+#include "imaging/OverWhite.h"
 #include "imaging/PixelGrid.h"
 #include "imaging/decode/PictureDecoder.h"
 

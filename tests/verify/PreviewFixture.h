@@ -102,15 +102,17 @@ protected:
         UINT failuresState = 0;
         UINT allResultsState = 0;
         UINT moveFailedState = 0;
+        UINT repairState = 0;
     };
     MenuSeen RightClickGrid(std::vector<WPARAM> keys) {
         const testsupport::PopupSeen popup = testsupport::PopupMenuDriver::RightClick(
             C(高级表格1), CellPoint(1, 1), window->Verify().ParameterMenu(),
-            {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件}, std::move(keys));
+            {菜单_导出超分辨率图片, 菜单_导出失败名单, 菜单_导出全部结果, 菜单_移动失败文件, 菜单_修复不合格照片},
+            std::move(keys));
         Pump();            // the chosen item's command
-        WaitWhileBusy();  // and what it started (the move of the failed files)
-        if (popup.states.size() != 4) return {popup.shown};
-        return {popup.shown, popup.states[0], popup.states[1], popup.states[2], popup.states[3]};
+        WaitWhileBusy();  // and what it started (the move of the failed files, the repair)
+        if (popup.states.size() != 5) return {popup.shown};
+        return {popup.shown, popup.states[0], popup.states[1], popup.states[2], popup.states[3], popup.states[4]};
     }
     // The menu's item at a place, 1 for the first, chosen with the keyboard.
     MenuSeen ChooseItem(int place) {
@@ -122,6 +124,7 @@ protected:
     MenuSeen ChooseFailureExport() { return ChooseItem(2); }
     MenuSeen ChooseAllResultsExport() { return ChooseItem(3); }
     MenuSeen ChooseFailedFilesMove() { return ChooseItem(4); }
+    MenuSeen ChooseRepair() { return ChooseItem(5); }
 
     std::string desktopAnswer;
 };

@@ -1,8 +1,8 @@
 #pragma once
-// Resized pictures are stored without alpha: a pixel that is partly or wholly transparent is laid
-// over white first, so it does not come out as whatever colour the file keeps under it (a GIF's
-// transparent index decodes as black, a PNG may hide anything under alpha 0). Both resize paths
-// use this one blend so that their bytes agree.
+// Pictures are written without alpha (a resize, a repair): a pixel that is partly or wholly
+// transparent is laid over white first, so it does not come out as whatever colour the file keeps
+// under it (a GIF's transparent index decodes as black, a PNG may hide anything under alpha 0).
+// Every writer uses this one blend so that their bytes agree. Pure; any thread.
 #include <cstdint>
 
 // One channel of a pixel with the given alpha over white, rounded to the nearest value.
