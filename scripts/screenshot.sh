@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the program for the README: both pages at start, the verification page after a run
 # over a folder of sample pictures made here, the crop page with one of them in the crop view, and
-# the dialog of a site's rules.
+# the dialog of a site's rules, and the pictures that broke them repaired.
 #   scripts/screenshot.sh           writes docs/verify.png, crop.png, verify-run.png, crop-picture.png,
-#                                   rules-dialog.png
+#                                   rules-dialog.png, verify-repaired.png
 #   scripts/screenshot.sh --check   writes them into a scratch folder and fails unless they all
 #                                   differ from each other (the test command runs this)
 # It runs on a private Xvfb display, or on the test session's display and Wine server when the test
@@ -22,11 +22,11 @@ if [ "${QUILLMERE_SESSION:-0}" != 1 ]; then
 fi
 
 work=$(mktemp -d)
-cleanup_work() { rm -rf "$work" "${samples:-}"; }
+cleanup_work() { rm -rf "$work" "${samples:-}" "${samples:+$WINEPREFIX/drive_c/修复后的照片}"; }
 trap 'cleanup_work; [ "${QUILLMERE_SESSION:-0}" = 1 ] || wine_session_stop' EXIT
 # The samples lie on the prefix's drive C:, so the pictures show a short path.
 samples="$WINEPREFIX/drive_c/样例图片"
-rm -rf "$samples"
+rm -rf "$samples" "$WINEPREFIX/drive_c/修复后的照片"
 mkdir -p "$samples" "$work/out"
 # Photos of several sizes (two above the 500 × 500 limit), a small PNG, and two files that are no
 # pictures: the run then shows 成功 and red 失败 rows.
@@ -44,7 +44,7 @@ wine "$root/build/tests/screenshot/screenshot_driver.exe" "$(winpath "$work/out"
 out="$root/docs"
 [ $check = 1 ] && out="$work/png"
 mkdir -p "$out"
-names=(verify crop verify-run crop-picture rules-dialog)
+names=(verify crop verify-run crop-picture rules-dialog verify-repaired)
 for name in "${names[@]}"; do
   convert "$work/out/$name.bmp" -strip "$out/$name.png"
 done

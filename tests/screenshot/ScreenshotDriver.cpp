@@ -1,11 +1,12 @@
 // Drives the real program through its real controls and saves what the screen shows of its window:
 // both pages at start, the verification page after a run over a folder of sample pictures, and the
-// crop page with one of them in the crop view, the dialog of a site's rules. Used by
+// crop page with one of them in the crop view, the dialog of a site's rules and the folder the
+// repair of the failed pictures wrote. Used by
 // scripts/screenshot.sh, not by ctest.
 //
 //   screenshot_driver <output folder> <folder of sample pictures>
-// writes verify.bmp, crop.bmp, verify-run.bmp, crop-picture.bmp and rules-dialog.bmp into the
-// output folder.
+// writes verify.bmp, crop.bmp, verify-run.bmp, crop-picture.bmp, rules-dialog.bmp and
+// verify-repaired.bmp into the output folder.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "concurrency/MessageWaits.h"
@@ -166,6 +167,24 @@ int main(int argc, char** argv) {
     Settle();
     saved = SaveWindow(hwnd, out + "verify-run.bmp") && saved;
     saved = ShootRulesDialog(*window, out + "rules-dialog.bmp") && saved;
+
+    // The same folder verified against those rules, its failures repaired into a folder of their
+    // own through the grid's menu, and that folder verified again, as the repair leaves the page.
+    SendMessageA(window->Control(按钮_清除验证), BM_CLICK, 0, 0);
+    SettleAfterWork();
+    SendMessageA(window->Control(按钮_验证图片), BM_CLICK, 0, 0);
+    SettleAfterWork();
+    const std::string repaired = "C:\\修复后的照片";
+    CreateDirectoryA(repaired.c_str(), nullptr);
+    SetFolderBrowserAnswer([&](const std::string&) { return repaired; });
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(菜单_修复不合格照片, 0), 0);
+    SettleAfterWork();
+    SetFolderBrowserAnswer([&](const std::string&) { return samples; });
+    if (grid != nullptr && grid->RowCount() > 1) {
+        ClickClient(grid->Handle(), 40 + 300 + 45, grid->RowHeight() + grid->RowHeight() / 2);
+    }
+    Settle();
+    saved = SaveWindow(hwnd, out + "verify-repaired.bmp") && saved;
 
     ClickTab(window->Control(选择夹1), 1);
     SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
