@@ -136,10 +136,11 @@ namespace {
 constexpr DWORD kMovePatienceMs = 2000;
 constexpr DWORD kMoveRetryMs = 50;
 
-bool MoveOver(const char* temporary, const std::string& path) {
+bool MoveOver(const char* temporary, const std::string& path, bool replace) {
+    const DWORD flags = (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH;
     const DWORD start = GetTickCount();
     for (;;) {
-        if (MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (MoveFileExA(temporary, path.c_str(), flags)) return true;
         const DWORD error = GetLastError();
         const bool held =
             error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
@@ -153,7 +154,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+namespace {
+bool WriteFileSafely(const std::string& path, const void* data, size_t size, bool replace) {
     // A read-only file stays as it is, as a write into it would; a move alone might replace it.
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
@@ -179,11 +181,20 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     FileHandle file(handle);
     const bool written = WriteAll(file.Get(), static_cast<const char*>(data), size) && FlushFileBuffers(file.Get());
     const UnmarkedStep step;
-    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close() && MoveOver(temporary, path))
+    if (written && (!marked || MarkForDeletion(file.Get(), false)) && file.Close() && MoveOver(temporary, path, replace))
         return true;
     file.Close();
     DeleteFileA(temporary);  // gone already when it was still marked
     return false;
+}
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+    return WriteFileSafely(path, data, size, true);
+}
+
+bool WriteNewFile(const std::string& path, const void* data, size_t size) {
+    return WriteFileSafely(path, data, size, false);
 }
 
 void SimulateFullDiskForTests(size_t bytesBeforeFailure) { g_fullDiskAfter = bytesBeforeFailure; }

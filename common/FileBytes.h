@@ -32,6 +32,9 @@ HeadedRead ReadWholeFileIfHead(const std::string& path, size_t headBytes, const 
 // end leaves nothing behind either.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+// The same, but only where no file of that name stands when the move comes: a file that appeared
+// meanwhile stays, and the write fails (the caller takes another name).
+bool WriteNewFile(const std::string& path, const void* data, size_t size);
 
 // Tests only: every write from now on fails once this many bytes of it went out, as on a full
 // disk; SIZE_MAX restores normal writing.

@@ -2,7 +2,7 @@
 
 // The one owner of "a long run is under way", and the rule for the handlers meanwhile.
 //
-// The verification and the batch resize share the process's one WorkerPool, and each begins by
+// The verification, the batch resize and the batch crop share the process's one WorkerPool, and each begins by
 // stopping it: a second run would stop the pool under the first one's tasks. The move of the
 // failed files works on the grid's rows, which a run, a scan or a sort would change under it. So
 // each of them takes the claim before it begins and holds it until it has ended; a press that
@@ -19,7 +19,7 @@
 #include <functional>
 #include <utility>
 
-enum class RunKind { None, Verification, BatchResize, MoveFailedFiles };
+enum class RunKind { None, Verification, BatchResize, BatchCrop, MoveFailedFiles };
 
 class RunOwner {
 public:

@@ -53,6 +53,11 @@ enum CropControlId : int {
     编辑框_大小限制,
     标签_DPI,
     编辑框_DPI,
+    // The face placed by the finder: at a press, at every load when ticked, and for every pending
+    // row of the list.
+    超级按钮_自动,
+    选择框_加载时自动定位,
+    按钮_批量裁剪,
 };
 
 // The source list's pop-up menu "裁剪".

@@ -7,6 +7,7 @@
 #include "common/PathText.h"
 #include "common/TimeText.h"
 #include "crop/LogPanel.h"
+#include "crop/batch/BatchCropTask.h"
 #include "crop/view/CropView.h"
 #include "imaging/ImageProbe.h"
 #include "ui/ControlText.h"
@@ -20,6 +21,26 @@ constexpr DWORD kDeletionPatienceMs = 2000;
 }  // namespace
 
 void CropPage::Log(const char* text) { AppendLogLine(log_, FormatNow() + text); }
+
+ViewRect CropPage::CropFrame() const {
+    RECT client = {};
+    GetClientRect(viewWindow_, &client);
+    ViewRect whole = {0, 0, static_cast<int>(client.right), static_cast<int>(client.bottom)};
+    if (view_ == nullptr || !view_->Frame()) return whole;
+    const RECT& frame = *view_->Frame();
+    return {static_cast<int>(frame.left), static_cast<int>(frame.top), static_cast<int>(frame.right - frame.left),
+            static_cast<int>(frame.bottom - frame.top)};
+}
+
+// A row the batch crop left to the hand (no face, or several) is done once its picture is saved.
+void CropPage::MarkHandCropped(const std::string& sourcePath) {
+    for (int row = rows_.FindRowByCell(sourcePath, SourceImageRow::图片路径); row >= 0;
+         row = rows_.FindRowByCell(sourcePath, SourceImageRow::图片路径, row + 1)) {
+        const std::string& state = rows_.Cell(row, SourceImageRow::状态);
+        if (state == FaceChoiceText(FaceChoiceStatus::NoFace) || state == FaceChoiceText(FaceChoiceStatus::SeveralFaces))
+            rows_.SetCell(row, SourceImageRow::状态, kCroppedState);
+    }
+}
 
 void CropPage::ChooseCropFolder() {
     const std::string folder = BrowseForFolder("选择裁剪图片存放路径");
@@ -37,10 +58,10 @@ void CropPage::SaveCrop() {
         return;
     }
 
-    RECT client = {};
-    GetClientRect(viewWindow_, &client);
+    const ViewRect frame = CropFrame();
     const std::string picture =
-        view_ ? view_->RenderRegion(0, 0, client.right, client.bottom, view_->BackgroundColor()) : std::string();
+        view_ ? view_->RenderRegion(frame.left, frame.top, frame.width, frame.height, view_->BackgroundColor())
+              : std::string();
     // A folder that already ends in its separator (a drive's root) takes no second one.
     const std::string into = folder + (EndsWithBackslash(folder) ? "" : "\\");
     std::string target = into + firstPart + ".jpg";
@@ -76,6 +97,7 @@ void CropPage::SaveCrop() {
         return;
     }
     Log(renamed.empty() ? " 修改图片成功" : (" 修改图片成功：" + target).c_str());
+    if (shown) MarkHandCropped(sourcePath);
     auto tell = [&renamed](const std::string& text) { ShowInfoMessage(text + renamed); };
 
     if (!deletion) {

@@ -140,6 +140,9 @@ const Expected kLayout[] = {
     {编辑框_大小限制, 选择夹1, Kind::Numeric, 886, 512, 70, 20, ""},
     {标签_DPI, 选择夹1, Kind::Label, 836, 536, 48, 20, "DPI"},
     {编辑框_DPI, 选择夹1, Kind::Numeric, 886, 534, 70, 20, "300"},
+    {超级按钮_自动, 选择夹1, Kind::Owner, 920, 410, 40, 24, "自动"},
+    {选择框_加载时自动定位, 选择夹1, Kind::Check, 637, 528, 108, 22, "加载时自动定位"},
+    {按钮_批量裁剪, 选择夹1, Kind::Push, 749, 531, 80, 24, "批量裁剪"},
 };
 
 bool IsKind(HWND hwnd, Kind kind) {
