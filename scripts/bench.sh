@@ -11,6 +11,7 @@ for exe in "$root"/build/bench/*/bench_*.exe; do
   [ "$(basename "$exe")" = bench_cropview.exe ] && continue
   [ "$(basename "$exe")" = bench_resize.exe ] && continue
   [ "$(basename "$exe")" = bench_verify.exe ] && continue
+  [ "$(basename "$exe")" = bench_facecrop.exe ] && continue
   echo "== $(basename "$exe")"
   wine "$exe"
 done
@@ -135,6 +136,31 @@ awk -v a="$rhstart" -v b="$rhend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(e
 awk -v a="$rdstart" -v b="$rdend" -v c="$rqend" -v n="$(ls "$rwork/photos" | wc -l)" -v r="$(echo "$rprogram" | sed -n 's/^rate=//p')" \
   'BEGIN { s = b - a; q = c - b; printf "djpeg, file by file: %.2f pictures/s whole, %.2f at a quarter; the program: %.2f x and %.2f x\n", n / s, n / q, r / (n / s), r / (n / q) }'
 wine "$root/build/bench/resize/bench_resize.exe" chain "$rwin\\photos\\photo-000.jpg" "$rwin\\chain.bmp" | tr -d '\r' | grep -av '^chain='
+
+# The batch crop by faces through the window on 100 phone portraits of 12 megapixels, made once
+# from dlib's annotated faces (the source the bootstrap unpacked), against ImageMagick's plain
+# centre crop, resize to 316 x 372 and JPEG of the same files, two processes at a time, in the
+# same run; the process's peak memory during the batch on 10 workers; and one search as "自动"
+# makes it on the window thread and off it.
+echo "== bench_facecrop.exe"
+fwork="$root/build/bench-facecrop"
+mkdir -p "$fwork/photos" "$fwork/out" "$fwork/magick"
+ffaces=$(ls -d "$root"/.deps/src/dlib-*/examples/faces | head -1)
+fwin="Z:${fwork//\//\\}"
+fexe="$root/build/bench/facecrop/bench_facecrop.exe"
+wine "$fexe" make "Z:$ffaces" "$fwin\\photos" 100 | tr -d '\r'
+rm -f "$fwork/out/"* "$fwork/magick/"*
+fmstart=$(date +%s.%N)
+ls "$fwork/photos/"*.jpg | xargs -P 2 -I{} sh -c \
+  'convert "$1" -auto-orient -resize "316x372^" -gravity center -extent 316x372 -quality 90 "$2/$(basename "$1")"' \
+  _ {} "$fwork/magick"
+fmend=$(date +%s.%N)
+fprogram=$(wine "$fexe" run "$fwin\\photos" "$fwin\\out" 10 | tr -d '\r')
+echo "$fprogram" | grep -av '^rate=\|^peak='
+awk -v a="$fmstart" -v b="$fmend" -v n="$(ls "$fwork/photos" | wc -l)" \
+  -v r="$(echo "$fprogram" | sed -n 's/^rate=//p')" -v p="$(echo "$fprogram" | sed -n 's/^peak=//p')" \
+  'BEGIN { s = b - a; m = n / s; printf "ImageMagick centre crop, resize to 316x372 and JPEG, two at a time: %d photos in %.2f s: %.2f pictures/s; the program: %.2f pictures/s (goal: 8), %.2f x ImageMagick'"'"'s rate (goal: 1 x); peak memory %.0f MB (goal: 600 MB at most)\n", n, s, m, r, r / m, p }'
+wine "$fexe" search "$fwin\\photos\\portrait-000.jpg" | tr -d '\r'
 
 # The decoders' benchmark runs natively, against libjpeg-turbo's own djpeg.
 echo "== decode_bench (native)"

@@ -5,16 +5,22 @@
 //                                              made from dlib's annotated pictures in FACES into
 //                                              PHOTOS; files already there are kept
 //   bench_facecrop run PHOTOS OUTPUT THREADS   every *.jpg of PHOTOS listed on the crop page and
-//                                              cropped into OUTPUT by a press of "批量裁剪" with
-//                                              THREADS workers, timed from the press to the end of
-//                                              the run; the process's peak memory; the window's
+//                                              cropped into OUTPUT as JPEG by a press of "批量裁剪"
+//                                              with THREADS workers, timed from the press to the end
+//                                              of the run; the process's peak memory; the window's
 //                                              worst answer meanwhile
+//   bench_facecrop search PHOTO                "自动"'s two halves on the photo as the view holds
+//                                              it: the copy drawn on the window thread, and the
+//                                              search its own thread makes (the best of 3 rounds,
+//                                              after a first that builds the finder)
 //
 // Folders are Windows paths. The lines starting "rate=" and "peak=" are read by scripts/bench.sh.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "common/FileBytes.h"
+#include "crop/FaceSearch.h"
 #include "crop/SourceList.h"
+#include "crop/view/SpritePicture.h"
 
 #include "PhonePortraits.h"
 
@@ -131,6 +137,7 @@ int RunThroughTheWindow(const std::string& folder, const std::string& output, co
     for (const std::string& name : names) window->Crop().AppendSourceRow(folder + "\\" + name, name, "");
     SetWindowTextA(window->Control(编辑框_裁剪图片存放路径), output.c_str());
     SetWindowTextA(window->Control(编辑框_修改分辨率线程), threads.c_str());
+    SendMessageA(window->Control(单选框_JPEG格式), BM_CLICK, 0, 0);
     Pump();
 
     double seconds = 0, worstMs = 0;
@@ -171,11 +178,35 @@ int RunThroughTheWindow(const std::string& folder, const std::string& output, co
     return 0;
 }
 
+int TimeOneSearch(const std::string& photo) {
+    const SpritePicture picture = SpritePicture::Decode(ReadWholeFile(photo));
+    if (picture.Empty()) return 1;
+    const imaging::PictureSize upright{uint32_t(picture.Width()), uint32_t(picture.Height())};
+    const imaging::PictureSize size = FaceSearchSize(upright);
+    double copyBest = 1e9, searchBest = 1e9, first = 0;
+    FaceFound found;
+    for (int round = 0; round < 4; ++round) {
+        double start = NowSeconds();
+        const std::vector<uint8_t> copy = FaceSearchCopy(picture, size);
+        if (round > 0) copyBest = std::min(copyBest, NowSeconds() - start);
+        start = NowSeconds();
+        found = FindFaceToPlace(copy, size, upright);
+        (round == 0 ? first : searchBest) = round == 0 ? NowSeconds() - start : std::min(searchBest, NowSeconds() - start);
+    }
+    std::printf(
+        "自动 on a %d x %d photo: the copy of %u x %u drawn on the window thread %.0f ms; the search on its own "
+        "thread %.0f ms (the first, building the finder, %.0f ms); %s\n",
+        picture.Width(), picture.Height(), size.width, size.height, copyBest * 1000, searchBest * 1000, first * 1000,
+        found.choice.status == FaceChoiceStatus::Chosen ? "one face" : "no single face");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "make") == 0) return MakePortraits(argv[2], argv[3], std::atoi(argv[4]));
     if (argc == 5 && std::strcmp(argv[1], "run") == 0) return RunThroughTheWindow(argv[2], argv[3], argv[4]);
-    std::printf("usage: bench_facecrop make FACES PHOTOS COUNT | run PHOTOS OUTPUT THREADS\n");
+    if (argc == 3 && std::strcmp(argv[1], "search") == 0) return TimeOneSearch(argv[2]);
+    std::printf("usage: bench_facecrop make FACES PHOTOS COUNT | run PHOTOS OUTPUT THREADS | search PHOTO\n");
     return 2;
 }
