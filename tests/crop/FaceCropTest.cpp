@@ -394,4 +394,28 @@ TEST_F(BatchCropTest, EscAndTheStopButtonEndTheRunAndTheNextPressGoesOn) {
     }
 }
 
+// A close during the run stops it: the rows out are finished and written whole, the window goes
+// once they have reported, and no temporary file is left behind.
+TEST_F(BatchCropTest, ACloseDuringTheRunWaitsForTheRowsOutAndLeavesOnlyWholeCrops) {
+    constexpr int kRows = 16;
+    TempFolder sources("batch-close"), storage("batch-close-out");
+    const std::string jpeg = MakeFacePortrait(900, 1200, 0.3, 1).jpeg;
+    for (int i = 0; i < kRows; ++i) Append(sources.File("p" + std::to_string(i) + ".jpg", jpeg));
+    SetStorage(storage.Path());
+    SendMessageA(C(按钮_批量裁剪), BM_CLICK, 0, 0);
+    ASSERT_TRUE(TheRunOwner().Busy());
+    PostMessageA(window->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([] { return MainWindow::Current() == nullptr; }, 120000))
+        << "the window went once the run had ended";
+    window = nullptr;
+    EXPECT_FALSE(TheRunOwner().Busy());
+    const std::vector<std::string> files = testsupport::EnumeratedFiles(storage.Path());
+    EXPECT_LT(files.size(), size_t(kRows)) << "the close stopped the run";
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name.substr(name.size() - 4), ".jpg") << "no temporary file is left";
+        EXPECT_EQ(ReadRendered(ReadWholeFile(storage.Path() + "\\" + name)).width, kPlainFrame.width);
+    }
+}
+
 }  // namespace
