@@ -12,13 +12,15 @@
 //   bench_facecrop search PHOTO                "自动"'s two halves on the photo as the view holds
 //                                              it: the copy drawn on the window thread, and the
 //                                              search its own thread makes (the best of 3 rounds,
-//                                              after a first that builds the finder)
+//                                              after a first that builds the finder), and a batch
+//                                              row's work on it but for the file's read and write
 //
 // Folders are Windows paths. The lines starting "rate=" and "peak=" are read by scripts/bench.sh.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "common/FileBytes.h"
 #include "crop/FaceSearch.h"
+#include "crop/batch/FaceCrop.h"
 #include "crop/SourceList.h"
 #include "crop/view/SpritePicture.h"
 
@@ -179,7 +181,8 @@ int RunThroughTheWindow(const std::string& folder, const std::string& output, co
 }
 
 int TimeOneSearch(const std::string& photo) {
-    const SpritePicture picture = SpritePicture::Decode(ReadWholeFile(photo));
+    const std::string bytes = ReadWholeFile(photo);
+    const SpritePicture picture = SpritePicture::Decode(bytes);
     if (picture.Empty()) return 1;
     const imaging::PictureSize upright{uint32_t(picture.Width()), uint32_t(picture.Height())};
     const imaging::PictureSize size = FaceSearchSize(upright);
@@ -198,6 +201,18 @@ int TimeOneSearch(const std::string& photo) {
         "thread %.0f ms (the first, building the finder, %.0f ms); %s\n",
         picture.Width(), picture.Height(), size.width, size.height, copyBest * 1000, searchBest * 1000, first * 1000,
         found.choice.status == FaceChoiceStatus::Chosen ? "one face" : "no single face");
+    // A batch row's whole work on the photo but for the read, the encoding and the write.
+    double cropBest = 1e9;
+    FaceCropFrame where;
+    where.target = FaceTargetInFrame(where.frame);
+    for (int round = 0; round < 3; ++round) {
+        const double start = NowSeconds();
+        const FaceCrop crop = CropByFace(bytes, where);
+        cropBest = std::min(cropBest, NowSeconds() - start);
+        if (crop.status != FaceCropStatus::Cropped) return 1;
+    }
+    std::printf("a batch row's decode, search, placement and drawing of it: %.0f ms on one thread\n",
+                cropBest * 1000);
     return 0;
 }
 
