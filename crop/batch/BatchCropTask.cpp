@@ -71,20 +71,22 @@ void BatchCropTask(int32_t, intptr_t argsAddress) {
 
     BatchCropReport report;
     report.row = row;
-    std::string why;
+    // The row's state says in short why it was not cropped; the log line, with the details.
+    std::string why, state;
     if (!complete) {
-        why = "内存不足";
+        why = state = "内存不足";
     } else if (!read) {
-        why = PathTooLongForAnsi(path) ? "路径过长" : "无法读取";
+        why = state = PathTooLongForAnsi(path) ? "路径过长" : "无法读取";
     } else if (status != FaceCropStatus::Cropped) {
-        why = FaceCropFailureText(status);
+        why = state = FaceCropFailureText(status);
     } else if (!file.failure.empty()) {
-        why = file.failure;
+        why = file.failure;  // the JPEG's size window: too long for the column
+        state = "保存失败";
     }
     if (!why.empty()) {
-        // The face's two answers are the row's state as they are; a failure says what failed.
+        // The face's two answers are no failure: the row waits for a hand crop.
         const bool face = complete && read && (status == FaceCropStatus::NoFace || status == FaceCropStatus::SeveralFaces);
-        report.state = face ? why : "裁剪失败";
+        report.state = state;
         report.line = FormatNow() + " " + (face ? why + "：" + name : "裁剪失败：" + name + "（" + why + "）");
         run->Report(std::move(report));
         return;
@@ -100,7 +102,7 @@ void BatchCropTask(int32_t, intptr_t argsAddress) {
         }
     }
     if (written.empty()) {
-        report.state = "裁剪失败";
+        report.state = "保存失败";
         report.line = FormatNow() + " 裁剪失败：" + name + "（保存失败）";
         run->Report(std::move(report));
         return;

@@ -250,7 +250,7 @@ TEST_F(BatchCropTest, EveryPendingRowIsCroppedByItsFaceOrSaysWhyNot) {
     Tick(选择框_删除原路径图片, true);
     Click(按钮_批量裁剪);
 
-    EXPECT_EQ(States(), (std::vector<std::string>{"裁剪成功", "裁剪成功", "未检测到人脸", "裁剪失败", "裁剪成功"}));
+    EXPECT_EQ(States(), (std::vector<std::string>{"裁剪成功", "裁剪成功", "未检测到人脸", "无法解码", "裁剪成功"}));
     const std::string into = storage.Path() + "\\";
     EXPECT_EQ(ReadWholeFile(taken), "the user's own");
     const std::vector<std::string> lines = LogLines();
