@@ -91,6 +91,10 @@ const LayoutRow kRows[] = {
     ROW(标签_DPI, 选择夹1, K::Label, 836, 536, 48, 20, "DPI", P::Crop),
     ROW(编辑框_DPI, 选择夹1, K::NumericEdit, 886, 534, 70, 20, "300", P::Crop),
     ROW(组合框_照片规格, 选择夹1, K::ComboBox, 850, 1, 108, 200, "", P::Crop),
+    // The face's placement: beside the zoom buttons, and below "裁剪图片".
+    ROW(超级按钮_自动, 选择夹1, K::OwnerDrawButton, 920, 410, 40, 24, "自动", P::Crop),
+    ROW(选择框_加载时自动定位, 选择夹1, K::CheckBox, 637, 528, 108, 22, "加载时自动定位", P::Crop),
+    ROW(按钮_批量裁剪, 选择夹1, K::PushButton, 749, 531, 80, 24, "批量裁剪", P::Crop),
 };
 #undef ROW
 }  // namespace

@@ -32,7 +32,6 @@ HeadedRead ReadWholeFileIfHead(const std::string& path, size_t headBytes, const 
 // end leaves nothing behind either.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
-
 // As WriteWholeFile, but the finished file is moved to the path only while nothing stands there:
 // a file or folder of that name, even one made a moment before the move, is never replaced.
 enum class NewFileWrite { Written, NameTaken, Failed };

@@ -2,9 +2,9 @@
 
 // The one owner of "a long run is under way", and the rule for the handlers meanwhile.
 //
-// The verification, the batch resize and the repair share the process's one WorkerPool, and each
-// begins by stopping it: a second run would stop the pool under the first one's tasks. The move of the
-// failed files works on the grid's rows, which a run, a scan or a sort would change under it. So
+// The verification, the batch resize, the batch crop and the repair share the process's one
+// WorkerPool, and each begins by stopping it: a second run would stop the pool under the first
+// one's tasks. The move of the failed files works on the grid's rows, which a run, a scan or a sort would change under it. So
 // each of them takes the claim before it begins and holds it until it has ended; a press that
 // finds the claim taken starts nothing (a press on the button of the run under way, which reads
 // "停止", asks that run to stop). The rule for every other handler meanwhile is one: a handler
@@ -19,7 +19,7 @@
 #include <functional>
 #include <utility>
 
-enum class RunKind { None, Verification, BatchResize, MoveFailedFiles, Repair };
+enum class RunKind { None, Verification, BatchResize, BatchCrop, MoveFailedFiles, Repair };
 
 class RunOwner {
 public:

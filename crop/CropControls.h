@@ -54,6 +54,11 @@ enum CropControlId : int {
     标签_DPI,
     编辑框_DPI,
     组合框_照片规格,  // the photo preset, in the tab strip's free right end
+    // The face placed by the finder: at a press, at every load when ticked, and for every pending
+    // row of the list.
+    超级按钮_自动,
+    选择框_加载时自动定位,
+    按钮_批量裁剪,
 };
 
 // The source list's pop-up menu "裁剪".

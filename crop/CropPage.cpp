@@ -43,11 +43,14 @@ CropPage::CropPage(PageHost& host)
       sizeLimitEdit_(host.Control(编辑框_大小限制)),
       dpiEdit_(host.Control(编辑框_DPI)),
       presetCombo_(host.Control(组合框_照片规格)),
+      autoPlaceCheck_(host.Control(选择框_加载时自动定位)),
+      batchCropButton_(host.Control(按钮_批量裁剪)),
       view_(CropView::FromWindow(viewWindow_)),
       cropMenu_({{菜单_删除选中, "删除选中"}, {菜单_删除全部, "删除全部"}}),
       resizeSettings_(std::make_shared<ResizeSettingsBoard>()),
       ticks_([this](UINT message, WPARAM, LPARAM) {
           if (message == WM_TIMER) OnTick();
+          if (message == kFaceSearchEnded) TakeFaceSearch();
       }) {
     rows_.AddListener([this](const SourceRows::Change& change) { ShowRowsChange(change); });
     ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
@@ -68,7 +71,7 @@ CropPage::CropPage(PageHost& host)
     ChooseOutputFormat(false);
 }
 
-CropPage::~CropPage() = default;
+CropPage::~CropPage() { AbandonFaceSearch(faceSearch_); }
 
 bool CropPage::OnCommand(int id, int code) {
     const bool clicked = code == BN_CLICKED, changed = code == EN_CHANGE;
@@ -102,6 +105,12 @@ bool CropPage::OnCommand(int id, int code) {
         return true;
     case 按钮_裁剪图片:
         if (clicked) SaveCrop();
+        return true;
+    case 超级按钮_自动:
+        if (clicked) AutoPlace();
+        return true;
+    case 按钮_批量裁剪:
+        if (clicked) StartBatchCrop();
         return true;
     case 选择框_按比例:
         if (!clicked) return true;
@@ -203,7 +212,10 @@ void CropPage::ShowRowsChange(const SourceRows::Change& change) {
     }
 }
 
-bool CropPage::Busy() const { return resize_ != nullptr || !measuring_.empty() || deletion_ != nullptr; }
+bool CropPage::Busy() const {
+    return resize_ != nullptr || batchCrop_ != nullptr || !measuring_.empty() || deletion_ != nullptr ||
+           faceSearch_ != nullptr;
+}
 
 void CropPage::OnWindowDestroyed() {
     if (view_ != nullptr) view_->RemoveSprite(viewState_.spriteId);

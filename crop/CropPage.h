@@ -9,14 +9,19 @@
 //   CropPageResize.cpp  the group "批量修改分辨率" (its run and tasks: crop/resize/)
 //   CropPageOutput.cpp  the output choice both write with: BMP, or JPEG within a size at a DPI,
 //                       and the photo preset that frames the view and fixes size and file
+//   CropPageFace.cpp    "自动" and "加载时自动定位": the view's picture placed by its face
+//   CropPageBatch.cpp   "批量裁剪" (its run and tasks: crop/batch/)
 // The view control itself is crop/view/; the list's rows are the model rows_ (crop/SourceRows.h),
 // which the list view shows.
 //
 // Threads: everything here runs on the window thread, and no handler dispatches messages (a
-// message box, a dialog or the menu aside): the batch resize, the measuring of listed files and a
-// source that will not be deleted at once are objects that go on as their work reports or their
-// timer ticks, while the handlers return. The resize's tasks touch what the run hands them
-// (crop/resize/ResizeTask.h) and the settings board, which they hold a share of; never the page.
+// message box, a dialog or the menu aside): the batch resize, the batch crop, the measuring of
+// listed files, a face search and a source that will not be deleted at once are objects that go
+// on as their work reports or their timer ticks, while the handlers return. The resize's tasks
+// touch what the run hands them (crop/resize/ResizeTask.h) and the settings board, which they hold
+// a share of; the batch crop's the same (crop/batch/BatchCropTask.h); never the page. A face
+// search's thread holds its own copy of the picture and its job record, and posts its end to the
+// page's message window only while the page has not given the job up (CropPageFace.cpp).
 #include "concurrency/MessageWindow.h"
 #include "crop/CropControls.h"
 #include "crop/OutputFormat.h"
@@ -24,6 +29,8 @@
 #include "crop/ScanMeasure.h"
 #include "crop/SourceList.h"
 #include "crop/SourceRows.h"
+#include "crop/FacePlacement.h"
+#include "crop/batch/BatchCropRun.h"
 #include "crop/resize/ResizeRun.h"
 #include "ui/Page.h"
 #include "ui/PopupMenu.h"
@@ -34,6 +41,7 @@
 #include <vector>
 
 class CropView;
+struct FaceFound;
 class PageHost;
 class ResizeSettingsBoard;
 class SpritePicture;
@@ -50,6 +58,10 @@ struct CropViewState {
     // The file whose decoded picture the view shows, as a row click loaded it; empty for the
     // placeholder, a file that did not decode and any drop. The save deletes only this file.
     std::string shownPath;
+    // A picture the user loaded (a row or a drop) is shown, not the placeholder nor nothing.
+    bool pictureLoaded = false;
+    // Counts the pictures put into the view: a face search's result is for the picture it counted.
+    uint64_t pictureSerial = 0;
 };
 
 // The crop view's first picture: the white 819 x 460 JPEG the program carries.
@@ -88,8 +100,8 @@ public:
     void ClearStatusMarks();
     const SourceRows& Rows() const { return rows_; }
     SourceRows& Rows() { return rows_; }
-    // Whether listed files are still being measured, a batch resize runs or a source waits to be
-    // deleted.
+    // Whether listed files are still being measured, a batch resize or crop runs, a face is
+    // searched for the view or a source waits to be deleted.
     bool Busy() const;
 
     // Crop view. Once the main window exists: the sprite with the placeholder, turned by 90, and
@@ -104,6 +116,11 @@ public:
     // One step in the wheel's direction per notch (120) the distance adds up to.
     void ZoomByWheel(int distance);
     void RotateQuarterTurn();
+    // Click on "自动": the loaded picture placed by its face in the frame, as if the user had zoomed
+    // and dragged it there (angle 0); the log says why not when no single face is found, and what
+    // the zoom's limits held back. The search goes on off the window thread; its result is for the
+    // picture it was made for only. Nothing without a loaded picture.
+    void AutoPlace();
     void BeginDrag(int x, int y);
     void DragTo(int x, int y);
     void EndDrag(int x, int y);
@@ -121,6 +138,16 @@ public:
     // deleted anyway. A source that will not go at once is tried again every 5 ms for up to 2 s
     // while the window answers; the last message comes then.
     void SaveCrop();
+
+    // Click on "批量裁剪": starts cropping every row whose 状态 is empty by its face into the
+    // storage folder, as "自动" and "裁剪图片" would, and returns; never asks (a taken name takes the
+    // first free "<name> (2).jpg"). During the run the button reads "停止" and a press (or Esc)
+    // stops it. Ignored during another run.
+    void StartBatchCrop();
+    // What a crop writes: the view's frame (a preset's), or the whole view without one.
+    ViewRect CropFrame() const;
+    // Where a face goes in that frame.
+    FaceTarget FaceTargetOf(const ViewRect& frame) const;
 
     // Batch resize. Click on "按比例": in proportional mode only the given side can be typed and
     // the choice of side is fixed; otherwise everything is open.
@@ -176,6 +203,14 @@ private:
     void EnableOutputFields();
     bool PresetSized() const;
     KilobyteWindow TypedKilobyteWindow() const;
+    // A face search of the view's picture is wanted: started now, or when the one under way ends.
+    void SearchFaceInView();
+    void StartFaceSearch();
+    void TakeFaceSearch();
+    void PlaceByFace(const FaceFound& found, imaging::PictureSize upright);
+    // A picture has been put into the view: placed by its face when the box says so.
+    void PictureShown();
+    void MarkHandCropped(const std::string& sourcePath);
     // Tasks read the group as it stands when each one starts: the board follows every change.
     void PublishResizeSettings();
 
@@ -187,6 +222,7 @@ private:
     const HWND widthEdit_, heightEdit_, byWidthRadio_, byHeightRadio_, proportionalCheck_;
     const HWND resizeThreadsEdit_, resizeFolderEdit_, resizeButton_;
     const HWND bmpRadio_, jpegRadio_, sizeLimitEdit_, dpiEdit_, presetCombo_;
+    const HWND autoPlaceCheck_, batchCropButton_;
     CropView* const view_;
     PopupMenu cropMenu_;
     CropViewState viewState_;
@@ -196,6 +232,15 @@ private:
     // The batch resize under way, if any; one that has ended is kept until the next begins, as
     // its last step may still be on the stack when it tells the page.
     std::unique_ptr<ResizeRun> resize_, finishedResize_;
+    // The batch crop under way, if any, kept as the resize is.
+    std::unique_ptr<BatchCropRun> batchCrop_, finishedBatchCrop_;
+    // The face search under way, if any, and the picture (its serial) a later one is wanted for.
+    struct FaceSearchJob;
+    static constexpr UINT kFaceSearchEnded = WM_APP + 0x41;  // posted to ticks_ by the search's thread
+    // After this the job's thread posts nothing: the page is going, or wants another picture.
+    static void AbandonFaceSearch(const std::shared_ptr<FaceSearchJob>& job);
+    std::shared_ptr<FaceSearchJob> faceSearch_;
+    uint64_t faceSearchWanted_ = 0;
     // Files listed and still measured, each with the ids of its rows.
     struct Measuring {
         std::unique_ptr<ScanMeasure> measure;

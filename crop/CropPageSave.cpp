@@ -7,9 +7,9 @@
 #include "common/PathText.h"
 #include "common/TimeText.h"
 #include "crop/LogPanel.h"
+#include "crop/batch/BatchCropTask.h"
 #include "crop/view/CropView.h"
 #include "imaging/ImageProbe.h"
-#include "imaging/decode/ResampleArea.h"
 #include "ui/ControlText.h"
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
@@ -38,31 +38,29 @@ imaging::DecodedPicture FramePixels(const CropView& view, const RECT& frame) {
     return shown;
 }
 
-// The frame's pixels brought to the preset's size and written as its file.
-OutputFile FramedFile(const imaging::DecodedPicture& shown, const PresetOutput& preset) {
-    OutputFile file;
-    try {
-        const imaging::DecodedPicture sized = imaging::ResampleArea(shown, static_cast<uint32_t>(preset.width),
-                                                                    static_cast<uint32_t>(preset.height));
-        if (sized.status != imaging::DecodeStatus::Ok) {
-            file.failure = sized.status == imaging::DecodeStatus::TooLarge ? "内存不足" : "无法编码为 JPEG";
-            return file;
-        }
-        std::vector<uint8_t> bgr(size_t{sized.width} * sized.height * 3);
-        for (size_t i = 0, o = 0; i < sized.bgra.size(); i += 4, o += 3) {
-            bgr[o] = sized.bgra[i];
-            bgr[o + 1] = sized.bgra[i + 1];
-            bgr[o + 2] = sized.bgra[i + 2];
-        }
-        return MakeJpegFile(bgr.data(), sized.width, sized.height, size_t{sized.width} * 3, preset.format);
-    } catch (const std::bad_alloc&) {
-        file.failure = "内存不足";
-        return file;
-    }
-}
 }  // namespace
 
 void CropPage::Log(const char* text) { AppendLogLine(log_, FormatNow() + text); }
+
+ViewRect CropPage::CropFrame() const {
+    RECT client = {};
+    GetClientRect(viewWindow_, &client);
+    ViewRect whole = {0, 0, static_cast<int>(client.right), static_cast<int>(client.bottom)};
+    if (view_ == nullptr || !view_->Frame()) return whole;
+    const RECT& frame = *view_->Frame();
+    return {static_cast<int>(frame.left), static_cast<int>(frame.top), static_cast<int>(frame.right - frame.left),
+            static_cast<int>(frame.bottom - frame.top)};
+}
+
+// A row the batch crop left to the hand (no face, or several) is done once its picture is saved.
+void CropPage::MarkHandCropped(const std::string& sourcePath) {
+    for (int row = rows_.FindRowByCell(sourcePath, SourceImageRow::图片路径); row >= 0;
+         row = rows_.FindRowByCell(sourcePath, SourceImageRow::图片路径, row + 1)) {
+        const std::string& state = rows_.Cell(row, SourceImageRow::状态);
+        if (state == FaceChoiceText(FaceChoiceStatus::NoFace) || state == FaceChoiceText(FaceChoiceStatus::SeveralFaces))
+            rows_.SetCell(row, SourceImageRow::状态, kCroppedState);
+    }
+}
 
 void CropPage::ChooseCropFolder() {
     const std::string folder = BrowseForFolder("选择裁剪图片存放路径");
@@ -121,7 +119,7 @@ void CropPage::SaveCrop() {
     const std::string renamed = target == into + firstPart + ".jpg" ? std::string() : "，已保存为：" + target;
     // As the page's output choice has it: the view's BMP file image, or its JPEG; under a preset
     // what its frame shows at its size, as its JPEG.
-    const OutputFile file = preset.sized ? FramedFile(framed, preset) : MakeOutputFile(picture, preset.format);
+    const OutputFile file = preset.sized ? MakePresetFile(framed, preset) : MakeOutputFile(picture, preset.format);
     if (!file.failure.empty()) {
         Log((" 保存图片失败：" + file.failure).c_str());
         ShowInfoMessage("保存失败：" + target + "，" + file.failure);
@@ -133,6 +131,7 @@ void CropPage::SaveCrop() {
         return;
     }
     Log(renamed.empty() ? " 修改图片成功" : (" 修改图片成功：" + target).c_str());
+    if (shown) MarkHandCropped(sourcePath);
     auto tell = [&renamed](const std::string& text) { ShowInfoMessage(text + renamed); };
 
     if (!deletion) {

@@ -28,6 +28,8 @@ std::string CropViewPlaceholderBytes() { return ProgramResourceBytes("CROP_PLACE
 
 void CropPage::ReleasePicture() {
     viewState_.shownPath.clear();
+    viewState_.pictureLoaded = false;
+    ++viewState_.pictureSerial;
     if (view_ != nullptr) view_->SetSpritePicture(viewState_.spriteId, SpritePicture());
 }
 
@@ -63,10 +65,12 @@ void CropPage::PlaceLoadedPicture(const std::string& path, const std::string& na
     SetWindowTextA(nameEdit_, name.c_str());
     SetWindowTextA(sourcePathEdit_, path.c_str());
     viewState_.shownPath = picture.Empty() ? std::string() : path;
+    viewState_.pictureLoaded = !picture.Empty();
     if (view_ != nullptr) view_->SetSpritePicture(viewState_.spriteId, std::move(picture));
     ResetZoom();
     ResetAngle();
     TheProcessHelper().TrimWorkingSet();
+    PictureShown();
 }
 
 void CropPage::ApplyZoom() {
@@ -74,7 +78,9 @@ void CropPage::ApplyZoom() {
 }
 
 void CropPage::SetUpCropView() {
+    const uint64_t serial = viewState_.pictureSerial;
     viewState_ = CropViewState();
+    viewState_.pictureSerial = serial + 1;
     if (view_ != nullptr) {
         viewState_.spriteId = view_->AddSprite(k动画物体1, 0, 0, true);
         view_->SetSpritePicture(viewState_.spriteId, CropViewPlaceholderBytes());
@@ -166,7 +172,10 @@ void CropPage::EndDrag(int, int) { viewState_.dragging = false; }
 void CropPage::LoadDroppedFile(const std::string& text) {
     // The boxes keep naming the row clicked before, whose picture the view no longer shows.
     ReleasePicture();
-    if (view_ != nullptr) view_->SetSpritePicture(viewState_.spriteId, ReadWholeFile(text));
+    if (view_ == nullptr) return;
+    view_->SetSpritePicture(viewState_.spriteId, ReadWholeFile(text));
+    viewState_.pictureLoaded = view_->State(viewState_.spriteId).pictureWidth > 0;
+    PictureShown();
 }
 
 LRESULT CropPage::OnCropViewNotice(const NMHDR& header) {

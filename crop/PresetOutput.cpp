@@ -1,6 +1,10 @@
 #include "crop/PresetOutput.h"
 
+#include "imaging/decode/ResampleArea.h"
+
 #include <climits>
+#include <new>
+#include <vector>
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -72,4 +76,26 @@ PresetOutput OutputOfPreset(const imaging::PhotoPreset* preset, const OutputForm
         output.format.maxKilobytes = preset->maxKb;
     }
     return output;
+}
+
+OutputFile MakePresetFile(const imaging::DecodedPicture& shown, const PresetOutput& preset) {
+    OutputFile file;
+    try {
+        const imaging::DecodedPicture sized = imaging::ResampleArea(shown, static_cast<uint32_t>(preset.width),
+                                                                    static_cast<uint32_t>(preset.height));
+        if (sized.status != imaging::DecodeStatus::Ok) {
+            file.failure = sized.status == imaging::DecodeStatus::TooLarge ? "内存不足" : "无法编码为 JPEG";
+            return file;
+        }
+        std::vector<uint8_t> bgr(size_t{sized.width} * sized.height * 3);
+        for (size_t i = 0, o = 0; i < sized.bgra.size(); i += 4, o += 3) {
+            bgr[o] = sized.bgra[i];
+            bgr[o + 1] = sized.bgra[i + 1];
+            bgr[o + 2] = sized.bgra[i + 2];
+        }
+        return MakeJpegFile(bgr.data(), sized.width, sized.height, size_t{sized.width} * 3, preset.format);
+    } catch (const std::bad_alloc&) {
+        file.failure = "内存不足";
+        return file;
+    }
 }

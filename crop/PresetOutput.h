@@ -4,6 +4,7 @@
 // the view is FrameOfAspect, crop/FacePlacement.h). Pure arithmetic on values; any thread.
 #include "crop/OutputFormat.h"
 #include "imaging/PhotoPresets.h"
+#include "imaging/decode/PictureDecoder.h"
 
 #include <cstdint>
 #include <string>
@@ -41,3 +42,7 @@ struct PresetOutput {
 // the preset's window unless one was typed. Without a preset (nullptr, "不限") or with one that fixes
 // no size ("自定义"): the page's own choice, unchanged.
 PresetOutput OutputOfPreset(const imaging::PhotoPreset* preset, const OutputFormat& chosen, const KilobyteWindow& typed);
+
+// What a preset's frame shows (opaque pixels) brought to its size by area averaging and written as
+// its JPEG; the failure says why when no file can be. Never throws.
+OutputFile MakePresetFile(const imaging::DecodedPicture& shown, const PresetOutput& preset);

@@ -12,6 +12,7 @@ for exe in "$root"/build/bench/*/bench_*.exe; do
   [ "$(basename "$exe")" = bench_resize.exe ] && continue
   [ "$(basename "$exe")" = bench_verify.exe ] && continue
   [ "$(basename "$exe")" = bench_repair.exe ] && continue
+  [ "$(basename "$exe")" = bench_facecrop.exe ] && continue
   echo "== $(basename "$exe")"
   wine "$exe"
 done
@@ -162,6 +163,30 @@ awk -v a="$pstart" -v b="$pend" -v n="$(find "$pwork/in" -name 'IMG_*' | wc -l)"
   -v mp="$(echo "$pmagick" | sed -n 's/^passed=//p')" -v mf="$(echo "$pmagick" | sed -n 's/^failed=//p')" \
   'BEGIN { s = b - a; m = n / s; printf "ImageMagick, two at a time: %d photos in %.2f s: %.2f pictures/s; its %d files: %d pass the rules (%.1f %% of the photos)\n", n, s, m, mp + mf, mp, 100 * mp / n;
            printf "the program: %.2f pictures/s, %.2f x ImageMagick'"'"'s rate (goal: 2 x); %d pass (%.1f %% of the photos)\n", r, r / m, pp, 100 * pp / n }'
+# The batch crop by faces through the window on 100 phone portraits of 12 megapixels, made once
+# from dlib's annotated faces (the source the bootstrap unpacked), against ImageMagick's plain
+# centre crop, resize to 316 x 372 and JPEG of the same files, two processes at a time, in the
+# same run; the process's peak memory during the batch on 10 workers; and one search as "自动"
+# makes it on the window thread and off it.
+echo "== bench_facecrop.exe"
+fwork="$root/build/bench-facecrop"
+mkdir -p "$fwork/photos" "$fwork/out" "$fwork/magick"
+ffaces=$(ls -d "$root"/.deps/src/dlib-*/examples/faces | head -1)
+fwin="Z:${fwork//\//\\}"
+fexe="$root/build/bench/facecrop/bench_facecrop.exe"
+wine "$fexe" make "Z:$ffaces" "$fwin\\photos" 100 | tr -d '\r'
+rm -f "$fwork/out/"* "$fwork/magick/"*
+fmstart=$(date +%s.%N)
+ls "$fwork/photos/"*.jpg | xargs -P 2 -I{} sh -c \
+  'convert "$1" -auto-orient -resize "316x372^" -gravity center -extent 316x372 -quality 90 "$2/$(basename "$1")"' \
+  _ {} "$fwork/magick"
+fmend=$(date +%s.%N)
+fprogram=$(wine "$fexe" run "$fwin\\photos" "$fwin\\out" 10 | tr -d '\r')
+echo "$fprogram" | grep -av '^rate=\|^peak='
+awk -v a="$fmstart" -v b="$fmend" -v n="$(ls "$fwork/photos" | wc -l)" \
+  -v r="$(echo "$fprogram" | sed -n 's/^rate=//p')" -v p="$(echo "$fprogram" | sed -n 's/^peak=//p')" \
+  'BEGIN { s = b - a; m = n / s; printf "ImageMagick centre crop, resize to 316x372 and JPEG, two at a time: %d photos in %.2f s: %.2f pictures/s; the program: %.2f pictures/s (goal: 8), %.2f x ImageMagick'"'"'s rate (goal: 1 x); peak memory %.0f MB (goal: 600 MB at most)\n", n, s, m, r, r / m, p }'
+wine "$fexe" search "$fwin\\photos\\portrait-000.jpg" | tr -d '\r'
 
 # The decoders' benchmark runs natively, against libjpeg-turbo's own djpeg.
 echo "== decode_bench (native)"

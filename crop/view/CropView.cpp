@@ -303,6 +303,11 @@ CropView::SpriteState CropView::State(int id) const {
     return state;
 }
 
+const SpritePicture* CropView::PictureOf(int id) const {
+    const Sprite* sprite = Find(id);
+    return sprite ? &sprite->picture : nullptr;
+}
+
 void CropView::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd_, &paint);

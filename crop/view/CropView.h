@@ -96,6 +96,9 @@ public:
         size_t pictureBytes = 0;  // memory the picture and its levels take
     };
     SpriteState State(int id) const;
+    // The sprite's picture, for a search of what it shows; nullptr without the sprite. Valid until
+    // the sprite's picture is next set or the sprite goes.
+    const SpritePicture* PictureOf(int id) const;
 
     // A frame drawn over the view, as a photo preset's output would crop it: outside it the view
     // is veiled, on its edge a line. Only painting shows it: RenderRegion renders the sprites

@@ -2,6 +2,7 @@
 // One sprite of the crop view and the rules of its geometry; shared by the view's operations and
 // its drawing.
 #include "crop/view/CropView.h"
+#include "crop/view/PlacedPicture.h"
 
 #include <windows.h>
 
@@ -36,19 +37,7 @@ struct CropView::Sprite {
     int drawnWidth = 0, drawnHeight = 0;
 
     void UpdateDrawnSize() {
-        const int w = picture.Width(), h = picture.Height();
-        if (angle % 180 == 0) {
-            rotatedWidth = w;
-            rotatedHeight = h;
-        } else if (angle % 90 == 0) {
-            rotatedWidth = h;
-            rotatedHeight = w;
-        } else {
-            const double turn = angle * 3.14159265358979323846 / 180.0;
-            const double c = std::fabs(std::cos(turn)), s = std::fabs(std::sin(turn));
-            rotatedWidth = static_cast<int>(std::lround(w * c + h * s));
-            rotatedHeight = static_cast<int>(std::lround(w * s + h * c));
-        }
+        TurnedSides(picture.Width(), picture.Height(), angle, rotatedWidth, rotatedHeight);
         // MulDiv rounds halves away from zero and gives -1 when the result overflows.
         drawnWidth = MulDiv(rotatedWidth, scaleX, 1000);
         drawnHeight = MulDiv(rotatedHeight, scaleY, 1000);

@@ -142,6 +142,9 @@ const Expected kLayout[] = {
     {标签_DPI, 选择夹1, Kind::Label, 836, 536, 48, 20, "DPI"},
     {编辑框_DPI, 选择夹1, Kind::Numeric, 886, 534, 70, 20, "300"},
     {组合框_照片规格, 选择夹1, Kind::Combo, 850, 1, 108, 200, "不限"},  // the height with its list dropped
+    {超级按钮_自动, 选择夹1, Kind::Owner, 920, 410, 40, 24, "自动"},
+    {选择框_加载时自动定位, 选择夹1, Kind::Check, 637, 528, 108, 22, "加载时自动定位"},
+    {按钮_批量裁剪, 选择夹1, Kind::Push, 749, 531, 80, 24, "批量裁剪"},
 };
 
 bool IsKind(HWND hwnd, Kind kind) {
@@ -272,10 +275,12 @@ TEST_F(MainWindowTest, TheCropViewsSizeLabelLiesWhollyInItsParent) {
     EXPECT_EQ(onScreen.top - group.top, -12);
 }
 
-// The output choice's controls sit in a corner of the crop page that no other control takes, inside
-// the page's area.
+// The output choice's controls, and the batch crop's, sit where no other control of the crop page
+// is, inside the page's area. ("自动" is placed as designed, its corner on the view's right border
+// shape.)
 TEST_F(MainWindowTest, TheOutputChoiceTakesNoOtherControlsPlace) {
-    const ControlId added[] = {单选框_BMP格式, 单选框_JPEG格式, 标签_大小限制, 编辑框_大小限制, 标签_DPI, 编辑框_DPI};
+    const ControlId added[] = {单选框_BMP格式, 单选框_JPEG格式, 标签_大小限制,         编辑框_大小限制,
+                               标签_DPI,       编辑框_DPI,     选择框_加载时自动定位, 按钮_批量裁剪};
     RECT page;
     GetClientRect(C(选择夹1), &page);
     SendMessageA(C(选择夹1), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
