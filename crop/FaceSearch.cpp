@@ -7,24 +7,11 @@
 #include <new>
 
 namespace {
-const imaging::FaceFinder& TheFaceFinder() {
-    // Built on first use (half a second), on whichever thread searches first; never destroyed.
-    static const imaging::FaceFinder* finder = new imaging::FaceFinder;
-    return *finder;
-}
 
 uint32_t ToUpright(double edge, double scale, uint32_t side) {
     return static_cast<uint32_t>(std::clamp(std::round(edge * scale), 0.0, static_cast<double>(side)));
 }
 }  // namespace
-
-imaging::PictureSize FaceSearchSize(imaging::PictureSize upright) {
-    const double pixels = static_cast<double>(upright.width) * upright.height;
-    if (pixels <= 0) return {};
-    const double factor = std::min(2.0, std::sqrt(static_cast<double>(imaging::kFaceSearchPixels) / pixels));
-    return {std::max<uint32_t>(1, static_cast<uint32_t>(std::floor(upright.width * factor))),
-            std::max<uint32_t>(1, static_cast<uint32_t>(std::floor(upright.height * factor)))};
-}
 
 std::vector<uint8_t> FaceSearchCopy(const SpritePicture& picture, imaging::PictureSize copySize) {
     std::vector<uint8_t> copy;
@@ -43,7 +30,7 @@ FaceFound FindFaceToPlace(const std::vector<uint8_t>& copy, imaging::PictureSize
                           imaging::PictureSize upright) {
     FaceFound found;
     if (copy.empty() || upright.width == 0 || upright.height == 0) return found;
-    const imaging::FaceSearch search = TheFaceFinder().Find(copy.data(), copy.size(), copySize.width, copySize.height);
+    const imaging::FaceSearch search = imaging::SharedFaceFinder().Find(copy.data(), copy.size(), copySize.width, copySize.height);
     if (search.status == imaging::FaceSearchStatus::TooSmall) {
         found.outcome = FaceSearchOutcome::Searched;
         return found;

@@ -17,9 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-// The size of the copy searched for a photo of this upright size: what the finder would work on
-// had it the whole picture (imaging/FaceFinder.h, kFaceSearchPixels), at least 1 x 1.
-imaging::PictureSize FaceSearchSize(imaging::PictureSize upright);
+// The size of the copy searched for a photo of this upright size (imaging/FaceFinder.h).
+using imaging::FaceSearchSize;
 
 // The picture drawn at that size, in the finder's layout (blue, green, red, alpha, rows top-down);
 // empty for an empty picture or without memory.

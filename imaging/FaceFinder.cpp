@@ -152,4 +152,17 @@ const char* FaceSearchStatusName(FaceSearchStatus status) {
     return "?";
 }
 
+const FaceFinder& SharedFaceFinder() {
+    static const FaceFinder* finder = new FaceFinder;
+    return *finder;
+}
+
+PictureSize FaceSearchSize(PictureSize upright) {
+    const double pixels = static_cast<double>(upright.width) * upright.height;
+    if (pixels <= 0) return {};
+    const double factor = std::min(2.0, std::sqrt(static_cast<double>(kFaceSearchPixels) / pixels));
+    return {std::max<uint32_t>(1, static_cast<uint32_t>(std::floor(upright.width * factor))),
+            std::max<uint32_t>(1, static_cast<uint32_t>(std::floor(upright.height * factor)))};
+}
+
 }  // namespace imaging

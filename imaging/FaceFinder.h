@@ -11,6 +11,8 @@
 // working copy of at most kFaceSearchPixels, and the search runs on that copy. Pure C++, no
 // Windows API; no exception leaves this module.
 
+#include "imaging/decode/Orientation.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,5 +69,14 @@ private:
 };
 
 const char* FaceSearchStatusName(FaceSearchStatus status);
+
+// The finder every search of the program shares: built on first use (half a second), on whichever
+// thread searches first, and never destroyed, so a search still running at the program's end has
+// it to the last.
+const FaceFinder& SharedFaceFinder();
+
+// The size of the copy a photo of this upright size is best searched at: what the finder would work
+// on had it the whole picture (kFaceSearchPixels), enlarged up to twice; at least 1 x 1.
+PictureSize FaceSearchSize(PictureSize upright);
 
 }  // namespace imaging

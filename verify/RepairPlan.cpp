@@ -30,7 +30,7 @@ RepairSize RepairTargetSize(const PhotoRules& rules, const RepairSizeCap& cap, u
 }
 
 RepairCrop ChooseRepairCrop(uint32_t width, uint32_t height, RepairSize target,
-                            const std::optional<imaging::FaceBox>& face) {
+                            const std::optional<imaging::FaceBox>& face, const FaceTarget& rule) {
     if (width == 0 || height == 0 || target.width == 0 || target.height == 0) return {0, 0, width, height};
     const uint64_t w = width, h = height, tw = target.width, th = target.height;
     uint64_t cropWidth = w, cropHeight = h;
@@ -38,11 +38,23 @@ RepairCrop ChooseRepairCrop(uint32_t width, uint32_t height, RepairSize target,
         cropWidth = std::clamp<uint64_t>((h * tw + th / 2) / th, 1, w);  // wider than the target
     else
         cropHeight = std::clamp<uint64_t>((w * th + tw / 2) / tw, 1, h);
+    const bool faced = face && face->width > 0 && face->height > 0;
     // Twice the centre, in whole pixels: the picture's, or the face's.
     uint64_t centreX2 = w, centreY2 = h;
-    if (face && face->width > 0 && face->height > 0) {
+    if (faced) {
         centreX2 = 2 * uint64_t{face->left} + face->width;
         centreY2 = 2 * uint64_t{face->top} + face->height;
+    }
+    if (faced && rule.width > 0 && rule.centreY > 0) {
+        // The width that gives the face its share; never wider than the largest rectangle.
+        const double wanted = face->width / rule.width;
+        if (wanted < static_cast<double>(cropWidth)) {
+            cropWidth = std::max<uint64_t>(1, static_cast<uint64_t>(std::llround(wanted)));
+            cropHeight = std::clamp<uint64_t>((cropWidth * th + tw / 2) / tw, 1, h);
+        }
+        // The rectangle's centre lies where the face's must sit at the rule's height.
+        const double shift = (0.5 - rule.centreY) * static_cast<double>(cropHeight);
+        centreY2 = static_cast<uint64_t>(std::max(0.0, static_cast<double>(centreY2) + 2 * shift));
     }
     auto start = [](uint64_t centre2, uint64_t length, uint64_t whole) {
         const uint64_t wanted = centre2 > length ? (centre2 - length) / 2 : 0;

@@ -2,6 +2,7 @@
 // What "修复不合格照片…" makes of one picture: the size it writes and the part of the upright
 // picture that goes into it. Pure arithmetic, no Windows calls: any thread.
 #include "imaging/FaceFinder.h"
+#include "imaging/FaceTarget.h"
 #include "verify/PhotoRules.h"
 
 #include <cstdint>
@@ -33,11 +34,14 @@ struct RepairCrop {
     uint32_t height = 0;
 };
 
-// The largest rectangle of the target's aspect inside a picture of width x height: around the
-// picture's centre, or, given a face, with the face's centre as near the rectangle's as the
-// picture's edges allow (so a face off to one side is not cut away). The one choice of the crop.
+// The rectangle of the target's aspect cut from a picture of width x height. Without a face, the
+// largest one around the picture's centre. Given a face, with the face's centre as near the
+// rectangle's as the picture's edges allow (so a face off to one side is not cut away): the
+// largest one again, or, given a preset's rule on the face too, the one that makes the face the
+// rule's share of the width with its centre at the rule's height, as large as the picture allows
+// when the rule would want more. The one choice of the crop.
 RepairCrop ChooseRepairCrop(uint32_t width, uint32_t height, RepairSize target,
-                            const std::optional<imaging::FaceBox>& face);
+                            const std::optional<imaging::FaceBox>& face, const FaceTarget& rule = {});
 
 // The least size a picture must be decoded at so that its crop still holds the target: what the
 // DCT scaling may shrink to. {0, 0} when the upright size is unknown (decode it whole).

@@ -70,10 +70,12 @@ void RepairRun::Finish(PoolRunEnd end) {
               [](const RepairReport& a, const RepairReport& b) { return a.id < b.id; });
     Summary summary;
     for (const RepairReport& report : reports_) {
-        if (!report.written.empty())
+        if (!report.written.empty()) {
             ++summary.repaired;
-        else
+            summary.byFace += report.byFace ? 1 : 0;
+        } else {
             summary.notRepaired.push_back({rows_[static_cast<size_t>(report.id)].name, report.reason});
+        }
     }
     // A task the pool dropped at its stop never reported: not reached, as the rows never handed out.
     summary.notReached = static_cast<int>(rows_.size() - reports_.size());

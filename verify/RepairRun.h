@@ -35,6 +35,7 @@ public:
     };
     struct Summary {
         int repaired = 0;
+        int byFace = 0;  // of them, cut around a face; the others around their centres
         std::vector<NotRepaired> notRepaired;  // in the rows' order
         int notReached = 0;                    // rows a stop left alone
         bool stopped = false;

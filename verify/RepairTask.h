@@ -25,18 +25,23 @@ struct RepairSettings {
     PhotoRules rules;
     RepairSizeCap cap;
     std::string folder;  // where the repaired files go, ending in "\"
+    FaceTarget faceRule;  // the preset's rule on the face; {0, 0}: the largest crop around it
 };
 
 // A repaired picture's file, or why there is none ("无法解码", "最高质量仍低于 14 KB"…).
 struct RepairedFile {
     std::string bytes;
     std::string reason;  // empty when bytes is the file
+    bool byFace = false;  // cut around the one face found, not around the centre
 };
 // The file a picture's bytes make under the rules: decoded by its content whatever its name says,
-// turned upright, decoded no larger than its crop needs, cut to the target's aspect around its
-// centre, brought to the target size by area averaging, and encoded as a baseline JPEG within
-// the rules' KB window at their DPI (300 when they name none). Never throws.
-RepairedFile MakeRepairedFile(const std::string& bytes, const PhotoRules& rules, const RepairSizeCap& cap);
+// turned upright, decoded no larger than its crop needs, cut to the target's aspect around the one
+// face found in it (placed by the face rule when there is one; RepairPlan.h), or around its
+// centre when it shows no face or several, brought to the target size by area averaging, and
+// encoded as a baseline JPEG within the rules' KB window at their DPI (300 when they name none).
+// Never throws.
+RepairedFile MakeRepairedFile(const std::string& bytes, const PhotoRules& rules, const RepairSizeCap& cap,
+                              const FaceTarget& faceRule);
 
 // The name a repaired file is written under: the source's, its last extension made ".jpg".
 std::string RepairedName(const std::string& sourceName);
@@ -45,6 +50,7 @@ struct RepairReport {
     int id = 0;            // the row's place in the run's list
     std::string written;   // the file written, or empty
     std::string reason;    // why nothing was written, when written is empty
+    bool byFace = false;   // written, cut around a face
 };
 
 struct RepairRunShared {

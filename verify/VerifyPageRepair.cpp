@@ -7,6 +7,7 @@
 #include "ui/ControlText.h"
 #include "ui/DialogSeam.h"
 #include "ui/MessageBoxSeam.h"
+#include "imaging/PhotoPresets.h"
 #include "ui/PageHost.h"
 #include "verify/ImageRecord.h"
 #include "verify/RecordGrid.h"
@@ -21,6 +22,10 @@ std::string RepairMessage(const RepairRun::Summary& summary) {
     std::string text = summary.stopped ? "任务已停止：停止前" + counts + "，未处理 " +
                                              std::to_string(summary.notReached) + " 张"
                                        : counts;
+    // Which way each was cut: a repaired photo whose face sits off-centre is not a surprise.
+    if (summary.repaired > 0)
+        text += "\n按人脸裁剪 " + std::to_string(summary.byFace) + " 张，按中心裁剪 " +
+                std::to_string(summary.repaired - summary.byFace) + " 张";
     for (size_t i = 0; i < summary.notRepaired.size() && i < kNamedFailures; ++i)
         text += "\n" + summary.notRepaired[i].name + "：" + summary.notRepaired[i].reason;
     if (summary.notRepaired.size() > kNamedFailures)
@@ -46,6 +51,7 @@ void VerifyPage::RepairFailedPhotos() {
     RepairSettings settings;
     settings.rules = rules_.rules;
     settings.cap = {IsChecked(limitCheck_), ReadNumberFromControl(maxWidthEdit_), ReadNumberFromControl(maxHeightEdit_)};
+    if (const imaging::PhotoPreset* preset = imaging::FindPhotoPreset(rules_.preset)) settings.faceRule = preset->face;
     settings.folder = EndsWithBackslash(folder) ? folder : folder + "\\";
     RepairRun::Controls controls;
     controls.window = host_.Window();

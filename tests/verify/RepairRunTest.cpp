@@ -4,12 +4,15 @@
 
 #include "common/PathText.h"
 #include "concurrency/ProcessObjects.h"
+#include "imaging/FaceFinder.h"
+#include "imaging/PhotoPresets.h"
 #include "imaging/decode/PictureDecoder.h"
 #include "imaging/encode/JpegEncoder.h"
 #include "verify/RepairTask.h"
 #include "verify/RulesDialog.h"
 
 #include "../support/OrientedJpeg.h"
+#include "../support/PhonePortraits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +22,8 @@
 #include <sstream>
 
 namespace {
+// dlib's annotated pictures, for portraits of one person.
+const std::string kFacesDir = QUILLMERE_DLIB_FACES_DIR;
 using namespace previewtest;
 
 // The phone photos ctest's set-up makes (scripts/make-phone-photos.sh, a tenth of the sides).
@@ -169,6 +174,9 @@ TEST_F(RepairTest, PhonePhotosAreRepairedToTheRulesAndPassTheirVerification) {
         std::getline(text, line);
         EXPECT_EQ(line, "已修复 " + std::to_string(repairedNames.size()) + " 张，无法修复 " +
                             std::to_string(expectedLines.size()) + " 张");
+        std::getline(text, line);
+        EXPECT_EQ(line, "按人脸裁剪 0 张，按中心裁剪 " + std::to_string(repairedNames.size()) + " 张")
+            << "phone photos of no one are cut around their centres";
         std::set<std::string> lines;
         while (std::getline(text, line)) lines.insert(line);
         EXPECT_EQ(lines, expectedLines);
@@ -307,8 +315,10 @@ TEST_F(RepairTest, EscStopAndCloseEndARepair) {
         }
         KillTimer(window->Handle(), kTimer);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, "任务已停止：停止前已修复 " + std::to_string(written.size()) +
-                                        " 张，无法修复 0 张，未处理 " + std::to_string(kPhotos - written.size()) + " 张");
+        std::string expected = "任务已停止：停止前已修复 " + std::to_string(written.size()) + " 张，无法修复 0 张，未处理 " +
+                               std::to_string(kPhotos - written.size()) + " 张";
+        if (!written.empty()) expected += "\n按人脸裁剪 0 张，按中心裁剪 " + std::to_string(written.size()) + " 张";
+        EXPECT_EQ(messages[0].text, expected);
         EXPECT_EQ(TextOf(C(编辑框_路径)), output.Path());
         EXPECT_EQ(Counts(), "验证结果：成功：" + std::to_string(written.size()) + " 失败：0");
         EXPECT_EQ(TextOf(C(按钮_验证图片)), "验证图片");
@@ -332,9 +342,10 @@ TEST_F(RepairTest, TheMessageNamesTenFilesAndCountsTheRest) {
     std::vector<std::string> lines;
     std::istringstream text(messages[0].text);
     for (std::string line; std::getline(text, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 12u);
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "已修复 1 张，无法修复 13 张");
-    std::set<std::string> named(lines.begin() + 1, lines.end() - 1);
+    EXPECT_EQ(lines[1], "按人脸裁剪 0 张，按中心裁剪 1 张");
+    std::set<std::string> named(lines.begin() + 2, lines.end() - 1);
     EXPECT_EQ(named.size(), 10u);
     for (const std::string& line : named) EXPECT_EQ(line.substr(0, 1) + line.substr(3), "t.jpg：无法解码") << line;
     EXPECT_EQ(lines.back(), "等 3 张");
@@ -394,6 +405,61 @@ TEST_F(RepairTest, TheItemIsGreyUnlessRulesFoundFailures) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(TextOf(C(编辑框_路径)), folder.Path());
     EXPECT_EQ(testsupport::EnumeratedFiles(folder.Path()).size(), 1u);
+}
+
+// Portraits of one person, one with the face off to the left, one stored sideways, and a group
+// photo, repaired to the ID card's preset: a lone face is cut as the preset's rule places it (its
+// share of the width, its centre at the rule's height, across the middle), the group around the
+// centre; the message says how many went which way.
+TEST_F(RepairTest, ALoneFaceIsCutAsThePresetPlacesIt) {
+    const std::vector<testsupport::AnnotatedPicture> pictures =
+        testsupport::ReadFaceLists(kFacesDir, {"training.xml"});
+    ASSERT_FALSE(pictures.empty());
+    const imaging::DecodedPicture source = testsupport::DecodeFile(kFacesDir + "/" + pictures[0].file);
+    ASSERT_EQ(source.status, imaging::DecodeStatus::Ok);
+    const imaging::DecodedPicture alone = testsupport::WithOnlyTheSubject(source, pictures[0], 0);
+    TempFolder photos("faces-source"), output("faces-output");
+    struct Portrait {
+        const char* name;
+        double centreX;
+        int orientation;
+    };
+    const Portrait portraits[] = {{"middle", 0.5, 1}, {"left", 0.3, 1}, {"sideways", 0.5, 6}};
+    for (const Portrait& p : portraits) {
+        testsupport::PortraitPlan plan;
+        plan.picture = &pictures[0];
+        plan.width = 1500;
+        plan.height = 2000;
+        plan.share = 0.2;
+        plan.centreX = p.centreX;
+        plan.centreY = 0.4;
+        plan.orientation = p.orientation;
+        photos.File(std::string(p.name) + ".jpg", testsupport::MakePortrait(plan, alone).jpeg);
+    }
+    photos.File("group.jpg", ReadWholeFile(kFacesDir + "/2008_002506.jpg"));
+    const imaging::PhotoPreset& card = *imaging::FindPhotoPreset("二代身份证");
+    ChooseRules(IdCardRules(), card.name);
+    Scan(photos);
+    Verify();
+    RepairInto(output);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "已修复 4 张，无法修复 0 张\n按人脸裁剪 3 张，按中心裁剪 1 张");
+
+    imaging::FaceFinder finder;
+    for (const Portrait& p : portraits) {
+        SCOPED_TRACE(p.name);
+        const imaging::DecodedPicture made = Decode(ReadWholeFile(output.Path() + "\\" + p.name + ".jpg"));
+        ASSERT_EQ(made.status, imaging::DecodeStatus::Ok);
+        ASSERT_EQ(made.width, 358u);
+        const imaging::FaceSearch found = finder.Find(made.bgra.data(), made.bgra.size(), made.width, made.height);
+        ASSERT_EQ(found.status, imaging::FaceSearchStatus::Ok);
+        ASSERT_EQ(found.faces.size(), 1u);
+        const imaging::FaceBox& face = found.faces[0];
+        // Found again in the small file, the box moves by a detector cell or so.
+        EXPECT_NEAR((face.left + face.width / 2.0) / made.width, 0.5, 0.05);
+        EXPECT_NEAR((face.top + face.height / 2.0) / made.height, card.face.centreY, 0.05);
+        EXPECT_NEAR(face.width / double(made.width), card.face.width, card.face.width * 0.15);
+    }
 }
 
 }  // namespace
