@@ -1,12 +1,13 @@
 // Drives the real program through its real controls and saves what the screen shows of its window:
 // both pages at start, the verification page after a run over a folder of sample pictures, and the
-// crop page with one of them in the crop view, the dialog of a site's rules and the folder the
-// repair of the failed pictures wrote. Used by
+// crop page with one of them in the crop view, the dialog of a site's rules, the folder the
+// repair of the failed pictures wrote, and the crop page after a portrait was placed by its face
+// and the list cropped by faces. Used by
 // scripts/screenshot.sh, not by ctest.
 //
 //   screenshot_driver <output folder> <folder of sample pictures>
-// writes verify.bmp, crop.bmp, verify-run.bmp, crop-picture.bmp, rules-dialog.bmp and
-// verify-repaired.bmp into the output folder.
+// writes verify.bmp, crop.bmp, verify-run.bmp, crop-picture.bmp, rules-dialog.bmp,
+// verify-repaired.bmp and crop-batch.bmp into the output folder.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "concurrency/MessageWaits.h"
@@ -190,15 +191,29 @@ int main(int argc, char** argv) {
     SendMessageA(window->Control(按钮_选择图片路径), BM_CLICK, 0, 0);
     SettleAfterWork();
     HWND list = window->Control(超级列表框1);
-    // The portrait, as an ID photo to crop would be.
-    const int portrait = std::max(window->Crop().Rows().FindRowByCell("证件照.jpg", SourceImageRow::名称), 0);
-    RECT row = {};
-    row.left = LVIR_BOUNDS;
-    if (SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(portrait), reinterpret_cast<LPARAM>(&row))) {
-        ClickClient(list, row.left + 60, (row.top + row.bottom) / 2);
-    }
-    Settle();
+    const auto clickRow = [&](const char* name) {
+        const int at = std::max(window->Crop().Rows().FindRowByCell(name, SourceImageRow::名称), 0);
+        RECT row = {};
+        row.left = LVIR_BOUNDS;
+        if (SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&row))) {
+            ClickClient(list, row.left + 60, (row.top + row.bottom) / 2);
+        }
+        Settle();
+    };
+    // The picture, as an ID photo to crop would be.
+    clickRow("证件照.jpg");
     saved = SaveWindow(hwnd, out + "crop-picture.bmp") && saved;
+
+    // A portrait placed by its face ("自动"), then every row cropped by its face ("批量裁剪") into
+    // a folder of its own: the list says what came of each.
+    SetWindowTextA(window->Control(编辑框_裁剪图片存放路径), "C:\\裁剪后的照片");
+    CreateDirectoryA("C:\\裁剪后的照片", nullptr);
+    clickRow("人像1.jpg");
+    SendMessageA(window->Control(超级按钮_自动), BM_CLICK, 0, 0);
+    Settle(1500);
+    SendMessageA(window->Control(按钮_批量裁剪), BM_CLICK, 0, 0);
+    SettleAfterWork();
+    saved = SaveWindow(hwnd, out + "crop-batch.bmp") && saved;
 
     DestroyWindow(hwnd);
     ReleaseGlobals();
