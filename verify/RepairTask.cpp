@@ -124,18 +124,6 @@ std::string RepairedName(const std::string& sourceName) {
     return sourceName.substr(0, end) + ".jpg";
 }
 
-void RepairRunShared::Report(RepairReport report) {
-    std::lock_guard<std::mutex> hold(lock);
-    reports.push_back(std::move(report));
-}
-
-std::vector<RepairReport> RepairRunShared::TakeReports() {
-    std::vector<RepairReport> taken;
-    std::lock_guard<std::mutex> hold(lock);
-    taken.swap(reports);
-    return taken;
-}
-
 void RepairTask(int32_t, intptr_t argsAddress) {
     int id;
     std::string path, name;

@@ -13,11 +13,11 @@
 // the task holds no share while it waits for a piece thread). The write comes after the piece,
 // outside any lock shared with other tasks, to a name free at the moment of the move
 // (common/FolderFiles.h), so no two tasks write one file and nothing is replaced.
+#include "concurrency/ReportQueue.h"
 #include "verify/RepairPlan.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,13 +53,8 @@ struct RepairReport {
     bool byFace = false;   // written, cut around a face
 };
 
-struct RepairRunShared {
+struct RepairRunShared : ReportQueue<RepairReport> {
     RepairSettings settings;  // set before the first task, read-only after
-    std::mutex lock;
-    std::vector<RepairReport> reports;  // guarded by lock, oldest first
-
-    void Report(RepairReport report);
-    std::vector<RepairReport> TakeReports();
 };
 
 // A row on its way to its task: made by the window thread, owned by the task once the pool took it.

@@ -20,18 +20,6 @@ constexpr int kWriteAttempts = 16;
 bool FileStands(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 }  // namespace
 
-void BatchCropShared::Report(BatchCropReport report) {
-    std::lock_guard<std::mutex> hold(lock);
-    reports.push_back(std::move(report));
-}
-
-std::vector<BatchCropReport> BatchCropShared::TakeReports() {
-    std::vector<BatchCropReport> taken;
-    std::lock_guard<std::mutex> hold(lock);
-    taken.swap(reports);
-    return taken;
-}
-
 void BatchCropTask(int32_t, intptr_t argsAddress) {
     SourceRowId row;
     std::string path, name;

@@ -11,6 +11,7 @@
 // threads (so no more photos are held at once than there are processors, whatever the run's
 // worker count), the file's bytes within the file budget held by that piece alone. The write, and
 // the source's deletion after it, come after the piece, outside any lock shared with other tasks.
+#include "concurrency/ReportQueue.h"
 #include "crop/OutputFormat.h"
 #include "crop/PresetOutput.h"
 #include "crop/SourceRows.h"
@@ -18,7 +19,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,14 +39,9 @@ struct BatchCropReport {
     std::string line;   // the picture's one log line, its time stamp in front
 };
 
-struct BatchCropShared {
+struct BatchCropShared : ReportQueue<BatchCropReport> {
     BatchCropSettings settings;
     std::shared_ptr<CropOutputNames> outputs;
-    std::mutex lock;
-    std::vector<BatchCropReport> reports;  // guarded by lock, oldest first
-
-    void Report(BatchCropReport report);
-    std::vector<BatchCropReport> TakeReports();
 };
 
 // One row on its way to its task; the task owns it once the pool has accepted it.

@@ -19,18 +19,6 @@ std::string ResizeOutputPath(const std::string& folder, const std::string& name)
     return folder + "\\" + name + ".jpg";
 }
 
-void ResizeRunShared::Report(ResizeReport report) {
-    std::lock_guard<std::mutex> hold(lock);
-    reports.push_back(std::move(report));
-}
-
-std::vector<ResizeReport> ResizeRunShared::TakeReports() {
-    std::vector<ResizeReport> taken;
-    std::lock_guard<std::mutex> hold(lock);
-    taken.swap(reports);
-    return taken;
-}
-
 void ResizeTask(int32_t, intptr_t argsAddress) {
     SourceRowId row;
     std::string path, name;

@@ -12,11 +12,11 @@
 // share while it waits for a piece thread). The write goes to a file no other row of the run
 // writes (ResizeOutputNames.h), outside any lock shared with other tasks, so a file held open
 // elsewhere holds up only its own task.
+#include "concurrency/ReportQueue.h"
 #include "crop/SourceRows.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,14 +32,9 @@ struct ResizeReport {
 };
 
 // What the run's tasks share; each holds a share of it, so it outlives the window for them.
-struct ResizeRunShared {
+struct ResizeRunShared : ReportQueue<ResizeReport> {
     std::shared_ptr<const ResizeSettingsBoard> settings;
     std::shared_ptr<ResizeOutputNames> outputs;  // the files the run's rows write
-    std::mutex lock;
-    std::vector<ResizeReport> reports;  // guarded by lock, oldest first
-
-    void Report(ResizeReport report);
-    std::vector<ResizeReport> TakeReports();
 };
 
 // One row on its way to its task. The dispatcher makes it; once the pool has accepted the task,
