@@ -11,6 +11,10 @@
 #include "crop/FacePlacement.h"
 #include "crop/FaceSearch.h"
 #include "crop/LogPanel.h"
+#include "imaging/FaceFinder.h"
+#include "imaging/PhotoPresets.h"
+#include "imaging/decode/PictureDecoder.h"
+#include "verify/PhotoRules.h"
 
 #include "../support/PhonePortraits.h"
 
@@ -416,6 +420,42 @@ TEST_F(BatchCropTest, ACloseDuringTheRunWaitsForTheRowsOutAndLeavesOnlyWholeCrop
         EXPECT_EQ(name.substr(name.size() - 4), ".jpg") << "no temporary file is left";
         EXPECT_EQ(ReadRendered(ReadWholeFile(storage.Path() + "\\" + name)).width, kPlainFrame.width);
     }
+}
+
+// Under the identity card's preset the batch writes what "裁剪图片" would: the preset's frame at its
+// size, a JPEG that keeps every rule of the preset (size, KB window, DPI, baseline, upright), the
+// face where the preset's rule puts it.
+TEST_F(BatchCropTest, UnderAPresetEachCropKeepsItsRules) {
+    TempFolder sources("batch-preset"), storage("batch-preset-out");
+    Append(sources.File("p.jpg", MakeFacePortrait(1500, 2000, 0.25, 6).jpeg));
+    SetStorage(storage.Path());
+    const HWND combo = C(组合框_照片规格);
+    const imaging::PhotoPreset& card = *imaging::FindPhotoPreset("二代身份证");
+    const int wanted = static_cast<int>(SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(card.name)));
+    ASSERT_GT(wanted, 0);
+    SetFocus(combo);
+    for (int guard = 0; guard < 10 && SendMessageA(combo, CB_GETCURSEL, 0, 0) < wanted; ++guard) {
+        SendMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
+        SendMessageA(combo, WM_KEYUP, VK_DOWN, 0);
+        Pump();
+    }
+    ASSERT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), wanted);
+    Click(按钮_批量裁剪);
+
+    EXPECT_EQ(States(), std::vector<std::string>{"裁剪成功"});
+    const std::string file = ReadWholeFile(storage.Path() + "\\p.jpg");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const imaging::DecodedPicture made = imaging::DecodePicture(bytes, file.size());
+    ASSERT_EQ(made.status, imaging::DecodeStatus::Ok);
+    EXPECT_EQ(FirstBrokenRule(RulesFromPreset(card), PhotoFactsOf(file, int(made.width), int(made.height))), "");
+    const imaging::FaceSearch found =
+        imaging::SharedFaceFinder().Find(made.bgra.data(), made.bgra.size(), made.width, made.height);
+    ASSERT_EQ(found.status, imaging::FaceSearchStatus::Ok);
+    ASSERT_EQ(found.faces.size(), 1u);
+    const imaging::FaceBox& face = found.faces[0];
+    EXPECT_NEAR((face.left + face.width / 2.0) / made.width, 0.5, 0.05);
+    EXPECT_NEAR((face.top + face.height / 2.0) / made.height, card.face.centreY, 0.05);
+    EXPECT_NEAR(face.width / double(made.width), card.face.width, card.face.width * 0.15);
 }
 
 }  // namespace
