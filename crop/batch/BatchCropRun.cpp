@@ -2,6 +2,7 @@
 
 #include "common/TimeText.h"
 #include "concurrency/ProcessObjects.h"
+#include "crop/ListRunEnd.h"
 #include "crop/LogPanel.h"
 #include "crop/batch/CropOutputNames.h"
 #include "ui/TaskbarProgress.h"
@@ -72,21 +73,7 @@ void BatchCropRun::ApplyReports() {
 void BatchCropRun::Finish(PoolRunEnd end) {
     // Every task has ended, so every report is in: shown before the end of the run.
     ApplyReports();
-    switch (end) {
-    case PoolRunEnd::Completed:
-        AppendLogLine(page_.log, FormatNow() + " 任务已完成");
-        ClearTaskbarProgress(page_.window);
-        TheProcessHelper().TrimWorkingSet();
-        break;
-    case PoolRunEnd::Stopped:
-        // The rows not handed out stay pending: the next press goes on with them.
-        AppendLogLine(page_.log, FormatNow() + " 任务已停止");
-        ShowTaskbarPaused(page_.window, applied_, total_);
-        break;
-    default:
-        ClearTaskbarProgress(page_.window);
-        break;
-    }
+    ShowListRunEnd(end, page_.log, page_.window, applied_, total_);
     SetWindowTextA(page_.button, "批量裁剪");
     claim_.Release();
     ended_();

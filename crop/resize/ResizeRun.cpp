@@ -2,6 +2,7 @@
 
 #include "common/TimeText.h"
 #include "concurrency/ProcessObjects.h"
+#include "crop/ListRunEnd.h"
 #include "crop/LogPanel.h"
 #include "crop/resize/ResizeOutputNames.h"
 #include "ui/TaskbarProgress.h"
@@ -79,23 +80,7 @@ void ResizeRun::ApplyReports() {
 void ResizeRun::Finish(PoolRunEnd end) {
     // Every task has ended, so every report is in: shown before the end of the run.
     ApplyReports();
-    switch (end) {
-    case PoolRunEnd::Completed:
-        AppendLogLine(page_.log, FormatNow() + " 任务已完成");
-        ClearTaskbarProgress(page_.window);
-        TheProcessHelper().TrimWorkingSet();
-        break;
-    case PoolRunEnd::Stopped:
-        // The rows not handed out stay pending: the next press goes on with them.
-        AppendLogLine(page_.log, FormatNow() + " 任务已停止");
-        ShowTaskbarPaused(page_.window, applied_, total_);
-        break;
-    default:
-        // A pool stopped from elsewhere ends the run without its report, but the button must not
-        // stay dead.
-        ClearTaskbarProgress(page_.window);
-        break;
-    }
+    ShowListRunEnd(end, page_.log, page_.window, applied_, total_);
     SetWindowTextA(page_.button, "修改分辨率");
     claim_.Release();
     ended_();
